@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds pelk-viewer and starts it. Arguments go to the toolkit (for
+# example -display :1). Without a display, the viewer runs for a few
+# seconds on a virtual X server and leaves a screenshot.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+headless=false
+[[ -n ${DISPLAY:-} ]] || headless=true
+for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
+
+packages=(cmake g++ make freeglut3-dev libglu1-mesa-dev)
+$headless && packages+=(xvfb x11-utils imagemagick)
+scripts/ensure-packages "${packages[@]}"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S . -B build && cmake --build build --target pelk-viewer -j"$(nproc)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
+
+if ! $headless; then
+    exec build/pelk-viewer "$@"
+fi
+
+# No display: a private Xvfb on whichever display number is free.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+build/pelk-viewer "$@" >build/pelk-viewer.out 2>&1 &
+viewer_pid=$!
+cleanup() {
+    kill "$viewer_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -f "$log"
+}
+trap cleanup EXIT
+
+window=
+for _ in $(seq 100); do
+    window=$(xwininfo -name "01~ Pelk Viewer" 2>/dev/null | awk '/Window id:/ {print $4}') || true
+    [[ -n $window ]] && break
+    kill -0 "$viewer_pid" 2>/dev/null || { cat build/pelk-viewer.out >&2; exit 1; }
+    sleep 0.1
+done
+[[ -n $window ]] || { echo "The viewer's window did not appear" >&2; exit 1; }
+sleep 3
+shot=$PWD/build/pelk-viewer.png
+import -window "$window" -depth 8 "$shot"
+echo "No display: ran pelk-viewer on a virtual X server ($DISPLAY) for 3 seconds."
+echo "Screenshot: $shot"

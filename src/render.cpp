@@ -1,0 +1,61 @@
+#include <GL/glut.h>
+
+#include "viewer.h"
+
+void display()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();  // modelview: init() and resize() leave it current
+    gluLookAt(0, 0, 1.5, 0, 0, 0, 0, 1.5, 0);
+    glTranslatef(0.0f, 0.15f, 0.175f);
+    glScalef(0.25f, 0.25f, 0.25f);
+    glRotatef(yRotate, 0, 1, 0);
+
+    // First copy: section one in its own colours, the dome filled, then the
+    // dome's outline over it (GL_LEQUAL lets the lines win at equal depth).
+    boobiesPt1();
+    glColor3f(0.97f, 0.83f, 0.7f);
+    boobiesPt2();
+    glColor3f(0.92f, 0.78f, 0.6f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    boobiesPt2();
+
+    // Second copy, one model unit along the turned x axis.
+    glTranslatef(-1, 0, 0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    boobiesPt1();
+    glColor3f(0.97f, 0.83f, 0.7f);
+    boobiesPt2();
+    glColor3f(0.92f, 0.78f, 0.6f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    boobiesPt2();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    // The window is single-buffered: the swap does nothing there and the
+    // flush completes the frame.
+    glutSwapBuffers();
+    glFlush();
+}
+
+void resize(int w, int h)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, w, h);
+    // An empty drawing area (height 0, as reported for some minimised
+    // windows) gets the aspect of a one-pixel-high one, so the projection
+    // stays finite until the next real size arrives.
+    gluPerspective(45.0, static_cast<double>(w) / static_cast<double>(h > 0 ? h : 1), 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void idle()
+{
+    // Kept in [0, 360): a float that only grew would lose the step's
+    // precision and, past 2^22 degrees, stop turning altogether.
+    yRotate = static_cast<float>(yRotate + 0.18);
+    if (yRotate >= 360.0f)
+        yRotate -= 360.0f;
+    glutPostRedisplay();
+}

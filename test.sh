@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds pelk-viewer and runs every test through CTest. The tests start
+# the X servers and the window manager they need themselves.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev \
+    libx11-dev libxtst-dev xvfb x11-utils xdotool openbox apitrace imagemagick
+
+werror=OFF
+[[ ${CI:-} == true ]] && werror=ON
+jobs=$(nproc)
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    if ! { cmake -S . -B "$dir" -DBUILD_TESTING=ON -DPELK_WARNINGS_AS_ERRORS="$werror" "$@" &&
+           cmake --build "$dir" -j"$jobs"; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "Build failed in $dir" >&2
+        exit 1
+    fi
+}
+
+build build
+# The code must build cleanly with clang too, where it is installed.
+if command -v clang++ >/dev/null; then
+    build build/clang -DCMAKE_CXX_COMPILER=clang++
+fi
+
+cd build
+ctest --output-on-failure --no-tests=error -j"$jobs" "$@"

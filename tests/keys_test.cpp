@@ -1,0 +1,277 @@
+// Character and special keys: what each press and release writes, and
+// what it changes.
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/gl_recorder.h"
+#include "support/toolkit.h"
+#include "viewer.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override { resetViewer(); }
+    void TearDown() override { resetViewer(); }
+};
+
+const std::string actionLetters = "bghiopsuwy";
+
+// --- presses --------------------------------------------------------------
+
+struct Press {
+    unsigned char key;
+    int modifiers;
+    int x, y;
+    std::string echo;
+};
+
+class KeyPress : public Keys, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(KeyPress, WritesTheKeyLineThenTheSingleModifier)
+{
+    const Press& p = GetParam();
+    recorder::fakeModifiers(p.modifiers);
+    EchoCapture echo;
+    keyboard(p.key, p.x, p.y);
+    EXPECT_EQ(echo.text(), p.echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyPress,
+    ::testing::Values(
+        Press{'a', 0, 120, 45, "Pressed key : a at position : (120,45)\n"},
+        Press{'B', GLUT_ACTIVE_SHIFT, 3, 4, "Pressed key : B at position : (3,4)\nShift Held\n"},
+        Press{'7', 0, 0, 0, "Pressed key : 7 at position : (0,0)\n"},
+        Press{' ', 0, 599, 559, "Pressed key :   at position : (599,559)\n"},
+        // Outside the drawing area the position is negative or too large.
+        Press{'q', 0, -15, 600, "Pressed key : q at position : (-15,600)\n"},
+        Press{'q', 0, 2000, -3000, "Pressed key : q at position : (2000,-3000)\n"},
+        // Control characters go out as their raw bytes.
+        Press{2, GLUT_ACTIVE_CTRL, 1, 2, "Pressed key : \x02 at position : (1,2)\nCtrl Held\n"},
+        Press{10, GLUT_ACTIVE_CTRL, 1, 2, "Pressed key : \n at position : (1,2)\nCtrl Held\n"},
+        Press{0, GLUT_ACTIVE_CTRL, 1, 2, "Pressed key : \0 at position : (1,2)\nCtrl Held\n"s},
+        Press{233, 0, 1, 2, "Pressed key : \xe9 at position : (1,2)\n"},
+        Press{8, 0, 1, 2, "Pressed Backspace\n"},
+        Press{9, GLUT_ACTIVE_SHIFT, 1, 2, "Pressed Tab\nShift Held\n"},
+        Press{13, GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT, 1, 2, "Pressed Enter\n"},
+        Press{127, GLUT_ACTIVE_ALT, 1, 2, "Pressed Delete\nAlt Held\n"},
+        // Action letters are silent on press; only the modifier speaks.
+        Press{'b', 0, 1, 2, ""},
+        Press{'b', GLUT_ACTIVE_ALT, 1, 2, "Alt Held\n"},
+        Press{'s', GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT, 1, 2, ""},
+        Press{'S', 0, 1, 2, "Pressed key : S at position : (1,2)\n"}));
+
+struct ModifierCase {
+    int modifiers;
+    const char* echo;
+};
+
+class ModifierEcho : public Keys, public ::testing::WithParamInterface<ModifierCase> {};
+
+TEST_P(ModifierEcho, NamesExactlyOneHeldModifier)
+{
+    recorder::fakeModifiers(GetParam().modifiers);
+    EchoCapture echo;
+    keyboard('b', 0, 0);
+    EXPECT_EQ(echo.text(), GetParam().echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, ModifierEcho,
+                         ::testing::Values(ModifierCase{0, ""},
+                                           ModifierCase{1, "Shift Held\n"},
+                                           ModifierCase{2, "Ctrl Held\n"},
+                                           ModifierCase{3, ""},
+                                           ModifierCase{4, "Alt Held\n"},
+                                           ModifierCase{5, ""},
+                                           ModifierCase{6, ""},
+                                           ModifierCase{7, ""}));
+
+TEST_F(Keys, EveryOtherCodeWritesThePositionEcho)
+{
+    recorder::fakeModifiers(0);
+    for (int code = 0; code < 256; ++code) {
+        if (code == 8 || code == 9 || code == 13 || code == 27 || code == 127 ||
+            actionLetters.find(char(code)) != std::string::npos)
+            continue;
+        EchoCapture echo;
+        keyboard(static_cast<unsigned char>(code), 12, -7);
+        EXPECT_EQ(echo.text(), "Pressed key : "s + char(code) + " at position : (12,-7)\n")
+            << "code " << code;
+    }
+}
+
+TEST_F(Keys, EscapeEndsTheProcessWithStatusZeroAndWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Anything the key wrote would show up on the checked stream.
+            std::cout.rdbuf(std::cerr.rdbuf());
+            recorder::fakeModifiers(GLUT_ACTIVE_SHIFT);
+            keyboard(27, 5, 5);
+            std::cerr << "keyboard returned";
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+// --- releases -------------------------------------------------------------
+
+struct Release {
+    unsigned char key;
+    float r, g, b;
+};
+
+class ColourRelease : public Keys, public ::testing::WithParamInterface<Release> {};
+
+TEST_P(ColourRelease, SetsTheClearColourThenEchoes)
+{
+    const Release& c = GetParam();
+    recorder::start();
+    EchoCapture echo;
+    keyboardup(c.key, 0, 0);
+    std::vector<Call> calls = recorder::stop();
+    EXPECT_TRUE(sameCalls(calls, {{"glClearColor", {c.r, c.g, c.b, 0.0f}}}));
+    EXPECT_EQ(echo.text(), "`"s + char(c.key) + "' key lifted\n");
+    GLfloat now[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, now);
+    EXPECT_FLOAT_EQ(now[0], c.r);
+    EXPECT_FLOAT_EQ(now[1], c.g);
+    EXPECT_FLOAT_EQ(now[2], c.b);
+    EXPECT_FLOAT_EQ(now[3], 0.0f);
+
+    // Again: the same colour, the same echo.
+    EchoCapture again;
+    keyboardup(c.key, 0, 0);
+    EXPECT_EQ(again.text(), echo.text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ColourRelease,
+                         ::testing::Values(Release{'b', 0.71f, 1, 0.89f},
+                                           Release{'g', 0, 1, 0.3f},
+                                           Release{'h', 0, 0, 0},
+                                           Release{'i', 1, 0.78f, 0.78f},
+                                           Release{'o', 1, 0.4f, 0.04f},
+                                           Release{'p', 0.89f, 0, 1},
+                                           Release{'u', 0.5f, 0.5f, 0.5f},
+                                           Release{'w', 1, 1, 1},
+                                           Release{'y', 1, 1, 0}));
+
+TEST_F(Keys, ReleasingSSwitchesBetweenSmoothAndFlat)
+{
+    for (GLint expected : {GL_SMOOTH, GL_FLAT, GL_SMOOTH}) {
+        EchoCapture echo;
+        keyboardup('s', 0, 0);
+        GLint model = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &model);
+        EXPECT_EQ(model, expected);
+        EXPECT_EQ(shaded, expected == GL_SMOOTH);
+        EXPECT_EQ(echo.text(), "`s' key lifted\n");
+    }
+}
+
+TEST_F(Keys, OtherReleasesChangeNothingAndWriteNothing)
+{
+    for (int code = 0; code < 256; ++code) {
+        if (actionLetters.find(char(code)) != std::string::npos)
+            continue;
+        recorder::start();
+        EchoCapture echo;
+        keyboardup(static_cast<unsigned char>(code), 1, 1);
+        EXPECT_TRUE(recorder::stop().empty()) << "code " << code;
+        EXPECT_EQ(echo.text(), "") << "code " << code;
+    }
+    GLfloat c[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+    EXPECT_FLOAT_EQ(c[0] + c[1] + c[2] + c[3], 3.0f);
+    EXPECT_FALSE(shaded);
+}
+
+// --- special keys ---------------------------------------------------------
+
+struct SpecialCase {
+    int key;
+    const char* echo;
+};
+
+class SpecialKey : public Keys, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialKey, EchoesItsNameWhateverTheModifiers)
+{
+    recorder::fakeModifiers(GLUT_ACTIVE_SHIFT);
+    recorder::start();
+    EchoCapture echo;
+    special(GetParam().key, 10, 10);
+    std::vector<Call> calls = recorder::stop();
+    EXPECT_EQ(echo.text(), GetParam().echo);
+    EXPECT_TRUE(calls.empty()) << "first call: " << calls.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpecialKey,
+    ::testing::Values(SpecialCase{GLUT_KEY_F2, "Pressed F2\n"}, SpecialCase{GLUT_KEY_F3, "Pressed F3\n"},
+                      SpecialCase{GLUT_KEY_F4, "Pressed F4\n"}, SpecialCase{GLUT_KEY_F5, "Pressed F5\n"},
+                      SpecialCase{GLUT_KEY_F6, "Pressed F6\n"}, SpecialCase{GLUT_KEY_F7, "Pressed F7\n"},
+                      SpecialCase{GLUT_KEY_F8, "Pressed F8\n"}, SpecialCase{GLUT_KEY_F9, "Pressed F9\n"},
+                      SpecialCase{GLUT_KEY_F10, "Pressed F10\n"},
+                      SpecialCase{GLUT_KEY_F12, "Pressed F12\n"},
+                      SpecialCase{GLUT_KEY_LEFT, "Pressed Left\n"},
+                      SpecialCase{GLUT_KEY_UP, "Pressed Up\n"},
+                      SpecialCase{GLUT_KEY_RIGHT, "Pressed Right\n"},
+                      SpecialCase{GLUT_KEY_DOWN, "Pressed Down\n"},
+                      SpecialCase{GLUT_KEY_PAGE_UP, "Pressed Page Up\n"},
+                      SpecialCase{GLUT_KEY_PAGE_DOWN, "Pressed Page Down\n"},
+                      SpecialCase{GLUT_KEY_HOME, "Pressed Home\n"},
+                      SpecialCase{GLUT_KEY_END, "Pressed END\n"},
+                      // Codes no key of the table has: silent.
+                      SpecialCase{0, ""}, SpecialCase{13, ""}, SpecialCase{99, ""},
+                      SpecialCase{109, ""}, SpecialCase{-1, ""}, SpecialCase{1000, ""}));
+
+TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
+{
+    recorder::start();
+    EchoCapture echo;
+    special(GLUT_KEY_F1, 0, 0);
+    EXPECT_TRUE(ignoreRepeats);
+    special(GLUT_KEY_F1, 0, 0);
+    EXPECT_FALSE(ignoreRepeats);
+    EXPECT_TRUE(sameCalls(recorder::stop(),
+                          {{"glutIgnoreKeyRepeat", {1}}, {"glutIgnoreKeyRepeat", {0}}}));
+    EXPECT_EQ(echo.text(), "Repeats disabled\nRepeats enabled\n");
+}
+
+TEST_F(Keys, F11AsksForFullScreenThenForTheStartUpGeometry)
+{
+    recorder::holdWindowRequests(true);
+    recorder::start();
+    EchoCapture echo;
+    special(GLUT_KEY_F11, 0, 0);
+    EXPECT_TRUE(fullscreen);
+    special(GLUT_KEY_F11, 0, 0);
+    EXPECT_FALSE(fullscreen);
+    special(GLUT_KEY_F11, 0, 0);
+    EXPECT_TRUE(sameCalls(recorder::stop(), {{"glutFullScreen", {}},
+                                             {"glutReshapeWindow", {600, 560}},
+                                             {"glutPositionWindow", {500, 200}},
+                                             {"glutFullScreen", {}}}));
+    EXPECT_EQ(echo.text(), "Pressed F11\nPressed F11\nPressed F11\n");
+}
+
+TEST_F(Keys, InsertSpeaksOnlyWithExactlyCtrlAndAlt)
+{
+    for (int modifiers = 0; modifiers < 8; ++modifiers) {
+        recorder::fakeModifiers(modifiers);
+        EchoCapture echo;
+        special(GLUT_KEY_INSERT, 0, 0);
+        EXPECT_EQ(echo.text(), modifiers == (GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT)
+                                   ? "Pressed Insert with only Ctrl and Alt\n"
+                                   : "")
+            << "modifiers " << modifiers;
+    }
+}
+
+}  // namespace

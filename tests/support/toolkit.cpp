@@ -1,0 +1,99 @@
+#include "toolkit.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "gl_recorder.h"
+#include "viewer.h"
+#include "xserver.h"
+
+namespace {
+
+bool windowVisible = false;
+
+void noDisplay() {}
+void noResize(int, int) {}
+void visibility(int state) { windowVisible = (state == GLUT_VISIBLE); }
+
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        server_ = std::make_unique<XServer>();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server_->display().c_str(), 1);
+
+        int argc = 1;
+        char name[] = "viewer-tests";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitWindowPosition(500, 200);
+        glutInitWindowSize(600, 560);
+        glutCreateWindow("01~ Pelk Viewer");
+        glutInitDisplayMode(GLUT_DOUBLE);
+        // The tests call the viewer's callbacks themselves; the toolkit's
+        // loop only has to map the window.
+        glutDisplayFunc(noDisplay);
+        glutReshapeFunc(noResize);
+        glutVisibilityFunc(visibility);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!windowVisible && std::chrono::steady_clock::now() < deadline)
+            glutMainLoopEvent();
+        ASSERT_TRUE(windowVisible) << "the test window was never shown";
+        init();
+    }
+
+    void TearDown() override
+    {
+        // Let go of the display before the server goes, or the toolkit
+        // takes the lost connection as fatal.
+        glutExit();
+        server_.reset();
+    }
+
+private:
+    std::unique_ptr<XServer> server_;
+};
+
+}  // namespace
+
+void resetViewer()
+{
+    ignoreRepeats = false;
+    lbuttonDown = false;
+    fullscreen = false;
+    shaded = false;
+    yRotate = 0.0f;
+    glutIgnoreKeyRepeat(0);
+    init();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    recorder::fakeModifiers(-1);
+    recorder::holdWindowRequests(false);
+}
+
+void settleWindow()
+{
+    for (int i = 0; i < 5; ++i)
+        glutMainLoopEvent();
+    glFinish();
+}
+
+std::vector<std::string> EchoCapture::lines() const
+{
+    std::vector<std::string> result;
+    std::istringstream in(buffer_.str());
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+    return RUN_ALL_TESTS();
+}
