@@ -99,7 +99,8 @@ TEST_F(StartUp, DepthTestIsTheOnlyCapabilityEnabled)
     GLdouble depth = 0;
     glGetDoublev(GL_DEPTH_CLEAR_VALUE, &depth);
     EXPECT_DOUBLE_EQ(depth, 1.0);
-    for (GLenum cap : {GL_LIGHTING, GL_CULL_FACE, GL_BLEND, GL_TEXTURE_2D, GL_FOG})
+    for (GLenum cap : {GLenum(GL_LIGHTING), GLenum(GL_CULL_FACE), GLenum(GL_BLEND),
+                       GLenum(GL_TEXTURE_2D), GLenum(GL_FOG)})
         EXPECT_FALSE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
 }
 

@@ -11,20 +11,20 @@ namespace {
 bool recording = false;
 bool holdingWindowRequests = false;
 int modifiersOverride = -1;
-int depth = 0;  // > 0 while a recorded call is being passed on
+int nesting = 0;  // > 0 while a recorded call is being passed on
 std::vector<Call> calls;
 
 void note(const char* name, std::initializer_list<double> args)
 {
-    if (recording && depth == 0)
+    if (recording && nesting == 0)
         calls.push_back(Call{name, std::vector<double>(args)});
 }
 
 // Calls that the libraries make on their own behalf (the toolkit's swap
 // flushes, for one) reach these entry points too; only the viewer's count.
 struct Nested {
-    Nested() { ++depth; }
-    ~Nested() { --depth; }
+    Nested() { ++nesting; }
+    ~Nested() { --nesting; }
 };
 
 template <typename F>
