@@ -3,7 +3,6 @@
 #include <GL/glut.h>
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -34,14 +33,6 @@ F real(const char* name)
 }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& out, const Call& call)
-{
-    out << call.name << '(';
-    for (std::size_t i = 0; i < call.args.size(); ++i)
-        out << (i ? ", " : "") << call.args[i];
-    return out << ')';
-}
 
 namespace recorder {
 
@@ -123,20 +114,3 @@ extern "C" int glutGetModifiers()
 WINDOW_REQUEST(glutFullScreen, (), (), ())
 WINDOW_REQUEST(glutReshapeWindow, (int w, int h), (w, h), (double(w), double(h)))
 WINDOW_REQUEST(glutPositionWindow, (int x, int y), (x, y), (double(x), double(y)))
-
-::testing::AssertionResult sameCalls(const std::vector<Call>& actual,
-                                     const std::vector<Call>& expected)
-{
-    std::size_t n = std::min(actual.size(), expected.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!(actual[i] == expected[i]))
-            return ::testing::AssertionFailure()
-                   << "call " << i << ": expected " << expected[i] << ", observed " << actual[i];
-    }
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure()
-               << "expected " << expected.size() << " calls, observed " << actual.size()
-               << (actual.size() > n ? "; first extra: " : "; first missing: ")
-               << (actual.size() > n ? actual[n] : expected[n]);
-    return ::testing::AssertionSuccess();
-}

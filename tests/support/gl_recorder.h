@@ -4,17 +4,7 @@
 // the viewer library's calls reach them first.
 #pragma once
 
-#include <ostream>
-#include <string>
-#include <vector>
-
-struct Call {
-    std::string name;
-    std::vector<double> args;
-    bool operator==(const Call& other) const { return name == other.name && args == other.args; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& call);
+#include "calls.h"
 
 namespace recorder {
 
@@ -28,9 +18,3 @@ void fakeModifiers(int modifiers);
 void holdWindowRequests(bool hold);
 
 }  // namespace recorder
-
-#include <gtest/gtest.h>
-
-// Equal call lists, or the first place where they part, with context.
-::testing::AssertionResult sameCalls(const std::vector<Call>& actual,
-                                     const std::vector<Call>& expected);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_recorder.h"
+#include "calls.h"
 
 struct MeshPoint {
     float x, y, z;

@@ -1,0 +1,342 @@
+#include "viewer_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Window findByName(Display* dpy, Window from, const char* name)
+{
+    char* title = nullptr;
+    if (XFetchName(dpy, from, &title) && title) {
+        bool match = std::string(title) == name;
+        XFree(title);
+        if (match)
+            return from;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, from, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = findByName(dpy, children[i], name);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+Rgb rgb(double r, double g, double b)
+{
+    return {int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
+}
+
+std::string viewerPath()
+{
+    const char* path = std::getenv("PELK_VIEWER");
+    return path ? path : PELK_VIEWER_DEFAULT;
+}
+
+ViewerSession::ViewerSession(const SessionOptions& options)
+{
+    server_ = std::make_unique<XServer>();
+    if (server_->display().empty()) {
+        failure_ = "Xvfb did not start";
+        return;
+    }
+    const std::string displayEnv = "DISPLAY=" + server_->display();
+    dpy_ = XOpenDisplay(server_->display().c_str());
+    if (!dpy_) {
+        failure_ = "cannot open " + server_->display();
+        return;
+    }
+    XSetErrorHandler(ignoreXErrors);
+
+    if (options.windowManager) {
+        wm_ = spawn({"openbox", "--sm-disable"}, {displayEnv});
+        Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+        bool up = false;
+        for (auto end = after(10000); !up && Clock::now() < end; pause(20)) {
+            Atom type;
+            int format;
+            unsigned long items, left;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW,
+                                   &type, &format, &items, &left, &data) == Success &&
+                data) {
+                up = items == 1;
+                XFree(data);
+            }
+        }
+        if (!up) {
+            failure_ = "openbox did not start";
+            return;
+        }
+    }
+
+    std::vector<std::string> command = options.wrapper;
+    command.push_back(viewerPath());
+    command.insert(command.end(), options.args.begin(), options.args.end());
+    viewer_ = spawn(command, {displayEnv}, options.stdoutFd);
+    if (viewer_.out >= 0)
+        fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
+    fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
+
+    for (auto end = after(20000); !window_ && Clock::now() < end; pause(20))
+        window_ = findByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
+    if (!window_) {
+        failure_ = "the viewer's window did not appear; standard error: " + errors();
+        return;
+    }
+    // The first frame clears to white.
+    bool drawn = false;
+    for (auto end = after(20000); !drawn && Clock::now() < end; pause(20)) {
+        XWindowAttributes a;
+        drawn = XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable &&
+                near(pixel(2, 2), rgb(1, 1, 1));
+    }
+    if (!drawn)
+        failure_ = "the viewer's window was never drawn";
+}
+
+ViewerSession::~ViewerSession()
+{
+    if (viewer_.pid > 0 && !exited_)
+        stop(viewer_.pid);
+    for (int fd : {viewer_.out, viewer_.err, wm_.out, wm_.err})
+        if (fd >= 0)
+            close(fd);
+    stop(wm_.pid);
+    if (dpy_)
+        XCloseDisplay(dpy_);
+    server_.reset();
+}
+
+void ViewerSession::closeStdoutPipe()
+{
+    if (viewer_.out >= 0)
+        close(viewer_.out);
+    viewer_.out = -1;
+}
+
+void ViewerSession::sync() const { XSync(dpy_, False); }
+
+Geometry ViewerSession::geometry() const
+{
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, window_, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
+int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
+
+bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
+        Geometry g = geometry();
+        if (g.x == e.x && g.y == e.y && g.width == e.width && g.height == e.height)
+            return true;
+    }
+    return false;
+}
+
+Rgb ViewerSession::pixel(int x, int y) const
+{
+    XImage* image = XGetImage(dpy_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return {-1, -1, -1};
+    unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+}
+
+bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end; pause(10))
+        if (near(pixel(x, y), expected))
+            return true;
+    return false;
+}
+
+void ViewerSession::focus()
+{
+    XRaiseWindow(dpy_, window_);
+    XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+    sync();
+}
+
+void ViewerSession::pointer(int x, int y)
+{
+    Geometry g = geometry();
+    pointerX_ = x;
+    pointerY_ = y;
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), g.x + x, g.y + y, CurrentTime);
+    sync();
+}
+
+void ViewerSession::press(const char* keysym)
+{
+    KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    sync();
+}
+
+void ViewerSession::release(const char* keysym)
+{
+    KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    sync();
+}
+
+void ViewerSession::tap(const char* keysym)
+{
+    press(keysym);
+    // The toolkit takes a release and a press less than a millisecond
+    // apart for an auto-repeat.
+    pause(5);
+    release(keysym);
+    pause(5);
+}
+
+void ViewerSession::buttonDown(unsigned button)
+{
+    XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+    sync();
+}
+
+void ViewerSession::buttonUp(unsigned button)
+{
+    XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+    sync();
+}
+
+void ViewerSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
+{
+    XAutoRepeatOn(dpy_);
+    XkbSetAutoRepeatRate(dpy_, XkbUseCoreKbd, delayMs, intervalMs);
+    sync();
+}
+
+bool ViewerSession::readMore(int timeoutMs)
+{
+    if (viewer_.out < 0)
+        return false;
+    pollfd p{viewer_.out, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buffer[65536];
+    ssize_t n = read(viewer_.out, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    output_.append(buffer, std::size_t(n));
+    return true;
+}
+
+std::string ViewerSession::settle(int timeoutMs)
+{
+    tap("z");
+    const std::string marker = "Pressed key : z at position : (" + std::to_string(pointerX_) +
+                               "," + std::to_string(pointerY_) + ")\n";
+    for (auto end = after(timeoutMs);;) {
+        std::size_t at = output_.find(marker);
+        if (at != std::string::npos) {
+            std::string before = output_.substr(0, at);
+            output_.erase(0, at + marker.size());
+            return before;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            break;
+        readMore(int(left.count()));
+    }
+    std::string all = output_;
+    output_.clear();
+    return all + "[no echo of the z marker within " + std::to_string(timeoutMs) + " ms]";
+}
+
+std::string ViewerSession::drain(int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end;) {
+        if (!readMore(50) && waitForExit(0) != -1) {
+            while (readMore(0)) {
+            }
+            break;
+        }
+    }
+    std::string all = output_;
+    output_.clear();
+    return all;
+}
+
+int ViewerSession::waitForExit(int timeoutMs)
+{
+    if (!exited_) {
+        int status = ::waitFor(viewer_.pid, timeoutMs);
+        if (status == -1)
+            return -1;
+        exited_ = true;
+        status_ = status;
+    }
+    return status_;
+}
+
+void ViewerSession::closeThroughWindowManager()
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // as a pager or a user's click would
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    sync();
+}
+
+std::string ViewerSession::errors()
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (viewer_.err >= 0 && (n = read(viewer_.err, buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(n));
+    return text;
+}

@@ -1,0 +1,98 @@
+// The real pelk-viewer, run as a person runs it: on its own X server
+// (with a window manager when asked), fed real input through XTest, with
+// its standard output read from a pipe.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/xserver.h"
+
+struct Rgb {
+    int r, g, b;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
+Rgb rgb(double r, double g, double b);  // a GL colour as 8-bit channels
+
+struct Geometry {
+    int x, y, width, height;  // the drawing area, in screen coordinates
+};
+
+struct SessionOptions {
+    bool windowManager = false;             // run openbox first
+    std::vector<std::string> args;          // the viewer's command line
+    std::vector<std::string> wrapper;       // a command to run the viewer under
+    int stdoutFd = -1;                      // the viewer's standard output, if not a pipe
+};
+
+class ViewerSession {
+public:
+    explicit ViewerSession(const SessionOptions& options = {});
+    ~ViewerSession();
+    ViewerSession(const ViewerSession&) = delete;
+    ViewerSession& operator=(const ViewerSession&) = delete;
+
+    // Empty when the viewer is up, its window found and first drawn;
+    // otherwise what went wrong.
+    const std::string& failure() const { return failure_; }
+
+    Display* display() const { return dpy_; }
+    Window window() const { return window_; }
+    pid_t pid() const { return viewer_.pid; }
+    int stdoutPipe() const { return viewer_.out; }
+    void closeStdoutPipe();
+
+    Geometry geometry() const;
+    int screenWidth() const;
+    int screenHeight() const;
+    // Polls the geometry until it matches, at most timeoutMs.
+    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000);
+    // Pixel of the live window, x to the right and y downwards.
+    Rgb pixel(int x, int y) const;
+    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000);
+
+    // Input, through XTest as if from the devices.
+    void focus();
+    void pointer(int x, int y);  // relative to the drawing area
+    void press(const char* keysym);
+    void release(const char* keysym);
+    void tap(const char* keysym);
+    void buttonDown(unsigned button);
+    void buttonUp(unsigned button);
+    // Auto-repeat of held keys on the server: delay and interval, in ms.
+    void setAutoRepeat(unsigned delayMs, unsigned intervalMs);
+
+    // Taps z and reads the viewer's output up to z's own echo; returns all
+    // that came before it. So every event sent earlier has been handled.
+    std::string settle(int timeoutMs = 10000);
+    // Reads whatever output arrives until the viewer ends; returns it.
+    std::string drain(int timeoutMs = 10000);
+    // The wait status once the viewer has ended, or -1 after timeoutMs.
+    int waitForExit(int timeoutMs = 10000);
+    // Asks the window manager to close the window, as its close button does.
+    void closeThroughWindowManager();
+    std::string errors();  // what the viewer wrote to standard error so far
+
+private:
+    bool readMore(int timeoutMs);
+    void sync() const;
+
+    std::unique_ptr<XServer> server_;
+    Child wm_;
+    Child viewer_;
+    Display* dpy_ = nullptr;
+    Window window_ = 0;
+    int pointerX_ = 0, pointerY_ = 0;
+    std::string output_;
+    std::string failure_;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+// Path of the pelk-viewer under test.
+std::string viewerPath();
