@@ -205,8 +205,6 @@ void ViewerSession::focus()
 void ViewerSession::pointer(int x, int y)
 {
     Geometry g = geometry();
-    pointerX_ = x;
-    pointerY_ = y;
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), g.x + x, g.y + y, CurrentTime);
     sync();
 }
@@ -272,13 +270,14 @@ bool ViewerSession::readMore(int timeoutMs)
 std::string ViewerSession::settle(int timeoutMs)
 {
     tap("z");
-    const std::string marker = "Pressed key : z at position : (" + std::to_string(pointerX_) +
-                               "," + std::to_string(pointerY_) + ")\n";
+    // The window may have moved since the pointer did, so any position.
+    const std::string marker = "Pressed key : z at position : (";
     for (auto end = after(timeoutMs);;) {
         std::size_t at = output_.find(marker);
-        if (at != std::string::npos) {
+        std::size_t close = at == std::string::npos ? at : output_.find(")\n", at);
+        if (close != std::string::npos) {
             std::string before = output_.substr(0, at);
-            output_.erase(0, at + marker.size());
+            output_.erase(0, close + 2);
             return before;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());

@@ -87,7 +87,6 @@ private:
     Child viewer_;
     Display* dpy_ = nullptr;
     Window window_ = 0;
-    int pointerX_ = 0, pointerY_ = 0;
     std::string output_;
     std::string failure_;
     bool exited_ = false;

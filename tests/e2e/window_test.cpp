@@ -1,0 +1,195 @@
+// The window as a person sees it: where it opens, its buffers, full screen
+// and closing under a real window manager, what it shows, key repeat.
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "viewer_session.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+void hold(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Arguments {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class OpensAtItsOwnGeometry : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(OpensAtItsOwnGeometry, WhateverTheCommandLine)
+{
+    ViewerSession viewer({false, GetParam().args, {}, -1});
+    ASSERT_EQ(viewer.failure(), "");
+    Geometry g = viewer.geometry();
+    EXPECT_EQ(g.x, 500);
+    EXPECT_EQ(g.y, 200);
+    EXPECT_EQ(g.width, 600);
+    EXPECT_EQ(g.height, 560);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, OpensAtItsOwnGeometry,
+    ::testing::Values(Arguments{"None", {}},
+                      Arguments{"Geometry", {"-geometry", "300x300+10+10"}},
+                      Arguments{"NotTheToolkits", {"--verbose", "model.obj", "-x"}},
+                      Arguments{"Both", {"-geometry", "800x100-0-0", "extra"}}),
+    [](const ::testing::TestParamInfo<Arguments>& a) { return std::string(a.param.name); });
+
+TEST(Window, IsSingleBufferedRgbaWithDepth)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(viewer.display(), viewer.window(), &a));
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(a.visual);
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(viewer.display(), VisualIDMask, &wanted, &count);
+    ASSERT_NE(info, nullptr);
+    int doubleBuffer = -1, rgba = -1, depth = -1;
+    glXGetConfig(viewer.display(), info, GLX_DOUBLEBUFFER, &doubleBuffer);
+    glXGetConfig(viewer.display(), info, GLX_RGBA, &rgba);
+    glXGetConfig(viewer.display(), info, GLX_DEPTH_SIZE, &depth);
+    XFree(info);
+    EXPECT_EQ(doubleBuffer, 0) << "visual 0x" << std::hex << wanted.visualid;
+    EXPECT_EQ(rgba, 1);
+    EXPECT_GT(depth, 0);
+}
+
+TEST(Picture, ModelInItsColoursOnTheBackgroundEachLetterSets)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}})
+        EXPECT_TRUE(near(viewer.pixel(x, y), rgb(1, 1, 1)))
+            << "at (" << x << ", " << y << "): expected " << rgb(1, 1, 1) << ", observed "
+            << viewer.pixel(x, y);
+
+    // The model turns, so look for its colours over the area it sweeps.
+    const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
+    int fills = 0, outlines = 0;
+    XImage* image = XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes,
+                              ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            Rgb c{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+            fills += near(c, fill, 2);
+            outlines += near(c, outline, 2);
+        }
+    XDestroyImage(image);
+    EXPECT_GT(fills, 5000) << "pixels in the fill colour " << fill;
+    EXPECT_GT(outlines, 200) << "pixels in the outline colour " << outline;
+
+    viewer.focus();
+    viewer.pointer(590, 550);
+    const struct {
+        const char* letter;
+        Rgb background;
+    } letters[] = {{"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},   {"h", rgb(0, 0, 0)},
+                   {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
+                   {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
+    for (const auto& l : letters) {
+        viewer.tap(l.letter);
+        EXPECT_TRUE(viewer.waitForPixel(2, 2, l.background))
+            << "after " << l.letter << ": expected " << l.background << ", observed "
+            << viewer.pixel(2, 2);
+    }
+}
+
+TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.setAutoRepeat(150, 30);
+    viewer.focus();
+    viewer.pointer(5, 5);
+    viewer.settle();
+
+    auto pressesWhileHeld = [&viewer](const char* key, const std::string& line) {
+        viewer.press(key);
+        hold(700);
+        viewer.release(key);
+        std::string out = viewer.settle();
+        int n = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++n;
+        return std::pair{n, out};
+    };
+    auto [before, out1] = pressesWhileHeld("a", "Pressed key : a at position : (5,5)\n");
+    EXPECT_GE(before, 3) << out1;
+    auto [arrows, out2] = pressesWhileHeld("Left", "Pressed Left\n");
+    EXPECT_GE(arrows, 3) << out2;
+
+    viewer.tap("F1");
+    EXPECT_EQ(viewer.settle(), "Repeats disabled\n");
+    auto [after, out3] = pressesWhileHeld("a", "Pressed key : a at position : (5,5)\n");
+    EXPECT_EQ(after, 1) << out3;
+    auto [arrow, out4] = pressesWhileHeld("Left", "Pressed Left\n");
+    EXPECT_EQ(arrow, 1) << out4;
+
+    // Held F1 with repeats off: it switches them on, its first repeat
+    // switches them off again, and the later repeats are dropped.
+    viewer.press("F1");
+    hold(700);
+    viewer.release("F1");
+    EXPECT_EQ(viewer.settle(), "Repeats enabled\nRepeats disabled\n");
+}
+
+class UnderWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(viewer.failure(), "");
+        opened = viewer.geometry();
+    }
+    ViewerSession viewer{{true, {}, {}, -1}};
+    Geometry opened{};
+};
+
+TEST_F(UnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
+{
+    // The window manager puts its frame's corner at (500, 200), so the
+    // drawing area opens a border and a title bar further in.
+    EXPECT_EQ(opened.width, 600);
+    EXPECT_EQ(opened.height, 560);
+    viewer.focus();
+    viewer.pointer(50, 50);
+    viewer.settle();
+
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
+    EXPECT_TRUE(viewer.waitForGeometry(screen))
+        << "full screen: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
+        << viewer.geometry().x << "+" << viewer.geometry().y;
+    // The whole screen is drawn: the clear colour reaches the far corner.
+    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
+
+    viewer.focus();
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    EXPECT_TRUE(viewer.waitForGeometry(opened))
+        << "back: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
+        << viewer.geometry().x << "+" << viewer.geometry().y;
+}
+
+TEST_F(UnderWindowManager, ClosingTheWindowEndsTheViewerWithStatusZero)
+{
+    viewer.closeThroughWindowManager();
+    int status = viewer.waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
