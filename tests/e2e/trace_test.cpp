@@ -1,0 +1,341 @@
+// The GL calls that the real viewer makes, traced with apitrace on their
+// way to the driver and compared call by call with what they must be.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "support/calls.h"
+#include "support/mesh_tables.h"
+#include "viewer_session.h"
+
+namespace {
+
+// --- reading a dump -------------------------------------------------------
+
+const std::map<std::string, double> enums{
+    {"GL_PROJECTION", GL_PROJECTION},       {"GL_MODELVIEW", GL_MODELVIEW},
+    {"GL_TRIANGLE_FAN", GL_TRIANGLE_FAN},   {"GL_TRIANGLE_STRIP", GL_TRIANGLE_STRIP},
+    {"GL_QUAD_STRIP", GL_QUAD_STRIP},       {"GL_FRONT_AND_BACK", GL_FRONT_AND_BACK},
+    {"GL_FRONT", GL_FRONT},                 {"GL_BACK", GL_BACK},
+    {"GL_LINE", GL_LINE},                   {"GL_FILL", GL_FILL},
+    {"GL_FLAT", GL_FLAT},                   {"GL_SMOOTH", GL_SMOOTH},
+    {"GL_DEPTH_TEST", GL_DEPTH_TEST},       {"GL_LEQUAL", GL_LEQUAL},
+    {"GL_COLOR_BUFFER_BIT", GL_COLOR_BUFFER_BIT}, {"GL_DEPTH_BUFFER_BIT", GL_DEPTH_BUFFER_BIT},
+};
+
+// Single-precision entry points: their arguments are compared as floats.
+bool takesFloats(const std::string& name)
+{
+    return name.back() == 'f' || name == "glClearColor";
+}
+
+double value(const std::string& text, bool asFloat)
+{
+    double sum = 0;  // a bit mask is a sum of its named bits
+    std::istringstream parts(text);
+    for (std::string part; std::getline(parts, part, '|');) {
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        auto e = enums.find(part);
+        if (e != enums.end())
+            sum += e->second;
+        else if (asFloat)
+            sum += double(std::strtof(part.c_str(), nullptr));
+        else
+            sum += std::strtod(part.c_str(), nullptr);
+    }
+    return sum;
+}
+
+// One line of `apitrace dump`: "N name(arg = value, ...) = result".
+// GLX calls and apitrace's own "fake" calls are not the viewer's.
+bool parse(const std::string& line, Call& call)
+{
+    std::size_t space = line.find(' '), open = line.find('(');
+    if (space == std::string::npos || open == std::string::npos || open < space)
+        return false;
+    call.name = line.substr(space + 1, open - space - 1);
+    if (call.name.rfind("gl", 0) != 0 || call.name.rfind("glX", 0) == 0 ||
+        line.find("// fake") != std::string::npos)
+        return false;
+    call.args.clear();
+    bool asFloat = takesFloats(call.name);
+    int depth = 0;
+    std::string current;
+    auto flush = [&] {
+        std::size_t eq = current.find(" = ");
+        std::string v = eq == std::string::npos ? current : current.substr(eq + 3);
+        v.erase(0, v.find_first_not_of(" {"));
+        if (!v.empty())
+            call.args.push_back(value(v, asFloat));
+        current.clear();
+    };
+    for (std::size_t i = open + 1; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '(' || c == '{')
+            ++depth;
+        if (c == '}')
+            --depth;
+        if (c == ')' && depth == 0) {
+            flush();
+            break;
+        }
+        if (c == ')')
+            --depth;
+        if (c == ',' && depth <= 1) {
+            flush();
+            continue;
+        }
+        if (c != '}')
+            current += c;
+    }
+    return true;
+}
+
+// --- what the calls must be -----------------------------------------------
+
+// gluPerspective reaches the driver as the matrix it multiplies by.
+Call perspective(double aspect)
+{
+    const double f = 1 / std::tan(45.0 / 2 * M_PI / 180);
+    return {"glMultMatrixd", {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99, -1, 0, 0,
+                              -200.0 / 99, 0}};
+}
+
+std::vector<Call> resizeCalls(int w, int h)
+{
+    return {{"glMatrixMode", {GL_PROJECTION}},
+            {"glLoadIdentity", {}},
+            {"glViewport", {0, 0, double(w), double(h)}},
+            perspective(double(w) / double(h)),
+            {"glMatrixMode", {GL_MODELVIEW}},
+            {"glLoadIdentity", {}}};
+}
+
+std::vector<Call> initCalls()
+{
+    return {{"glClearColor", {1, 1, 1, 0}},
+            {"glColor3f", {0.97f, 0.83f, 0.7f}},
+            {"glMatrixMode", {GL_PROJECTION}},
+            {"glLoadIdentity", {}},
+            {"glViewport", {0, 0, 600, 560}},
+            perspective(600.0 / 560.0),
+            {"glMatrixMode", {GL_MODELVIEW}},
+            {"glLoadIdentity", {}},
+            {"glShadeModel", {GL_FLAT}},
+            {"glEnable", {GL_DEPTH_TEST}},
+            {"glDepthFunc", {GL_LEQUAL}},
+            {"glClearDepth", {1}}};
+}
+
+std::vector<Call> frameCalls(float angle)
+{
+    std::vector<Call> one = sectionOneCalls(), two = sectionTwoCalls();
+    const Call fill{"glColor3f", {0.97f, 0.83f, 0.7f}};
+    const Call outline{"glColor3f", {0.92f, 0.78f, 0.6f}};
+    const Call lines{"glPolygonMode", {GL_FRONT_AND_BACK, GL_LINE}};
+    const Call filled{"glPolygonMode", {GL_FRONT_AND_BACK, GL_FILL}};
+    std::vector<Call> frame{
+        {"glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}},
+        {"glLoadIdentity", {}},
+        // gluLookAt from (0, 0, 1.5) to the origin, up along y.
+        {"glMultMatrixf", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"glTranslated", {0, 0, -1.5}},
+        {"glTranslatef", {0.0f, 0.15f, 0.175f}},
+        {"glScalef", {0.25f, 0.25f, 0.25f}},
+        {"glRotatef", {angle, 0, 1, 0}},
+    };
+    for (const auto& part : {one, {fill}, two, {outline, lines}, two,
+                             {{"glTranslatef", {-1, 0, 0}}, filled}, one, {fill}, two,
+                             {outline, lines}, two, {filled}})
+        frame.insert(frame.end(), part.begin(), part.end());
+    // The swap of a single-buffered window is the toolkit's flush; then
+    // the viewer's own.
+    frame.push_back({"glFlush", {}});
+    frame.push_back({"glFlush", {}});
+    return frame;
+}
+
+float nextAngle(float a)
+{
+    a = static_cast<float>(a + 0.18);
+    return a >= 360.0f ? a - 360.0f : a;
+}
+
+// The dump gives single-precision values to seven significant digits and
+// double-precision ones in full.
+bool same(const Call& x, const Call& y)
+{
+    if (x.name != y.name || x.args.size() != y.args.size())
+        return false;
+    const double tolerance = takesFloats(y.name) ? 1e-6 : 1e-12;
+    for (std::size_t k = 0; k < y.args.size(); ++k)
+        if (std::fabs(x.args[k] - y.args[k]) > tolerance * std::max(1.0, std::fabs(y.args[k])))
+            return false;
+    return true;
+}
+
+// Where calls from `at` on first part from `expected`; expected.size() if never.
+std::size_t firstDifference(const std::vector<Call>& calls, std::size_t at,
+                            const std::vector<Call>& expected)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (at + i >= calls.size() || !same(calls[at + i], expected[i]))
+            return i;
+    return expected.size();
+}
+
+bool close(const std::vector<Call>& calls, std::size_t at, const std::vector<Call>& expected)
+{
+    return firstDifference(calls, at, expected) == expected.size();
+}
+
+std::string show(const std::vector<Call>& calls, std::size_t at, std::size_t n)
+{
+    std::ostringstream out;
+    for (std::size_t i = at; i < std::min(calls.size(), at + n); ++i)
+        out << "\n  " << i << ": " << calls[i];
+    return out.str();
+}
+
+long fileSize(const std::string& path)
+{
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 ? long(s.st_size) : 0;
+}
+
+// Lets the traced viewer run until its trace has grown by some bytes.
+void runFor(const std::string& trace, long bytes)
+{
+    long target = fileSize(trace) + bytes;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fileSize(trace) < target && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
+{
+    char dir[] = "/tmp/pelk-trace-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string trace = std::string(dir) + "/viewer.trace";
+    const std::string dump = std::string(dir) + "/viewer.dump";
+
+    int screenW = 0, screenH = 0;
+    {
+        ViewerSession viewer({false, {}, {"apitrace", "trace", "--output", trace}, -1});
+        ASSERT_EQ(viewer.failure(), "");
+        screenW = viewer.screenWidth();
+        screenH = viewer.screenHeight();
+        viewer.focus();
+        viewer.pointer(10, 10);
+        viewer.settle();
+        runFor(trace, 1'000'000);  // some 200 frames
+
+        viewer.tap("b");
+        EXPECT_EQ(viewer.settle(), "`b' key lifted\n");
+        runFor(trace, 50'000);
+        viewer.tap("s");
+        EXPECT_EQ(viewer.settle(), "`s' key lifted\n");
+        runFor(trace, 50'000);
+        viewer.tap("F11");
+        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+        Geometry full = viewer.geometry();
+        for (int i = 0; i < 500 && full.width != screenW; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            full = viewer.geometry();
+        }
+        EXPECT_EQ(full.width, screenW);
+        EXPECT_EQ(full.height, screenH);
+        runFor(trace, 50'000);
+        viewer.focus();
+        viewer.tap("F11");
+        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+        EXPECT_TRUE(viewer.waitForGeometry({500, 200, 600, 560}));
+        runFor(trace, 50'000);
+        viewer.focus();
+        viewer.tap("Escape");
+        int status = viewer.waitForExit(30000);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<Call> calls;
+    {
+        std::ifstream in(dump);
+        Call call;
+        for (std::string line; std::getline(in, line);)
+            if (parse(line, call))
+                calls.push_back(call);
+    }
+    ASSERT_FALSE(calls.empty());
+
+    // Before init: only the toolkit choosing the front buffer to draw in
+    // and read from, as it does for a single-buffered window.
+    std::size_t at = 0;
+    while (at < calls.size() && calls[at].name != "glClearColor") {
+        EXPECT_TRUE(calls[at] == (Call{"glDrawBuffer", {GL_FRONT}}) ||
+                    calls[at] == (Call{"glReadBuffer", {GL_FRONT}}))
+            << "before init: " << calls[at];
+        ++at;
+    }
+    ASSERT_TRUE(close(calls, at, initCalls())) << "init:" << show(calls, at, 12);
+    at += initCalls().size();
+    ASSERT_TRUE(close(calls, at, resizeCalls(600, 560))) << "first resize:" << show(calls, at, 6);
+    at += 6;
+
+    // Frames, each a glClear onwards; between them only what the keys cause.
+    std::vector<Call> between;
+    std::vector<Call> expectedBetween{{"glClearColor", {0.71f, 1, 0.89f, 0}},
+                                      {"glShadeModel", {GL_SMOOTH}}};
+    for (const auto& part : {resizeCalls(screenW, screenH), resizeCalls(600, 560)})
+        expectedBetween.insert(expectedBetween.end(), part.begin(), part.end());
+
+    int frames = 0;
+    float angle = 0;
+    while (at < calls.size()) {
+        if (calls[at].name != "glClear") {
+            between.push_back(calls[at++]);
+            continue;
+        }
+        float sent = calls.size() > at + 6 && !calls[at + 6].args.empty()
+                         ? float(calls[at + 6].args[0])
+                         : -1;
+        if (frames == 0) {
+            // Idle may run before the first frame is shown: find its turn.
+            for (int i = 0; i < 100000 && std::fabs(angle - sent) > 1e-4f; ++i)
+                angle = nextAngle(angle);
+        }
+        std::vector<Call> frame = frameCalls(angle);
+        std::size_t differs = firstDifference(calls, at, frame);
+        ASSERT_EQ(differs, frame.size())
+            << "frame " << frames << ", call " << differs << " of the frame: expected "
+            << frame[std::min(differs, frame.size() - 1)] << ", observed:"
+            << show(calls, at + differs, 3);
+        at += frame.size();
+        ++frames;
+        angle = nextAngle(angle);
+    }
+    EXPECT_GE(frames, 100);
+    EXPECT_TRUE(close(between, 0, expectedBetween) && between.size() == expectedBetween.size())
+        << "between frames:" << show(between, 0, 20);
+    std::cout << frames << " frames checked, call by call\n";
+
+    std::remove(trace.c_str());
+    std::remove(dump.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
