@@ -29,6 +29,11 @@ struct Press {
     int x, y;
     std::string echo;
 };
+void PrintTo(const Press& p, std::ostream* out)
+{
+    *out << "key " << int(p.key) << " with modifiers " << p.modifiers << " at (" << p.x << ", "
+         << p.y << ")";
+}
 
 class KeyPress : public Keys, public ::testing::WithParamInterface<Press> {};
 
@@ -70,6 +75,7 @@ struct ModifierCase {
     int modifiers;
     const char* echo;
 };
+void PrintTo(const ModifierCase& c, std::ostream* out) { *out << "modifiers " << c.modifiers; }
 
 class ModifierEcho : public Keys, public ::testing::WithParamInterface<ModifierCase> {};
 
@@ -125,6 +131,7 @@ struct Release {
     unsigned char key;
     float r, g, b;
 };
+void PrintTo(const Release& r, std::ostream* out) { *out << "release of " << r.key; }
 
 class ColourRelease : public Keys, public ::testing::WithParamInterface<Release> {};
 
@@ -197,6 +204,7 @@ struct SpecialCase {
     int key;
     const char* echo;
 };
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << "special key " << c.key; }
 
 class SpecialKey : public Keys, public ::testing::WithParamInterface<SpecialCase> {};
 

@@ -16,6 +16,7 @@ struct Gesture {
     std::string echo;
     bool leftHeldAfter;
 };
+void PrintTo(const Gesture& g, std::ostream* out) { *out << g.name; }
 
 class Mouse : public ::testing::TestWithParam<Gesture> {
 protected:

@@ -26,6 +26,7 @@ struct ResizeCase {
     int w, h;
     double aspect;  // what gluPerspective must be given
 };
+void PrintTo(const ResizeCase& c, std::ostream* out) { *out << c.w << "x" << c.h; }
 
 class Resize : public Render, public ::testing::WithParamInterface<ResizeCase> {};
 

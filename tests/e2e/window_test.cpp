@@ -22,6 +22,7 @@ struct Arguments {
     const char* name;
     std::vector<std::string> args;
 };
+void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
 
 class OpensAtItsOwnGeometry : public ::testing::TestWithParam<Arguments> {};
 
