@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Measures the viewer against two baselines on the same toolkit, window and
+# buffers: a clear-only loop and a plain loop sending the viewer's GL calls.
+# Usage: ./bench.sh [RUNS [SECONDS]]   (default 5 runs of 3 seconds each)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev libxtst-dev xvfb
+
+dir=build/bench
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPELK_BUILD_BENCHMARKS=ON &&
+       cmake --build "$dir" -j"$(nproc)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
+
+echo "$(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+"$dir/bench/pelk_bench" "$PWD/$dir/bench/pelk_frame_counter.so" "$dir/pelk-viewer" \
+    "$dir/bench/pelk_plain_loop" "$dir/bench/pelk_clear_loop" "$@"

@@ -1,0 +1,25 @@
+// Baseline: the same window and the same GL calls per frame as the viewer,
+// from a plain loop around the toolkit's event pump instead of its idle
+// and redisplay callbacks. The limit for any viewer that draws this frame.
+#include <GL/freeglut.h>
+
+#include "viewer.h"
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitWindowPosition(500, 200);
+    glutInitWindowSize(600, 560);
+    glutCreateWindow("01~ Pelk Viewer");
+    glutInitDisplayMode(GLUT_DOUBLE);
+    glutDisplayFunc([] {});
+    glutReshapeFunc(resize);
+    init();
+    for (;;) {
+        glutMainLoopEvent();
+        display();
+        yRotate = static_cast<float>(yRotate + 0.18);
+        if (yRotate >= 360.0f)
+            yRotate -= 360.0f;
+    }
+}
