@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/xserver.h"
+#include "support/xwindow.h"
 
 namespace {
 
@@ -39,27 +40,6 @@ struct Sample {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Window findByName(Display* dpy, Window from, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(dpy, from, &title) && title) {
-        bool match = std::string(title) == name;
-        XFree(title);
-        if (match)
-            return from;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, from, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = findByName(dpy, children[i], name);
-    if (children)
-        XFree(children);
-    return found;
-}
 
 bool isWhite(Display* dpy, Window w)
 {
@@ -108,7 +88,7 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
     Window w = 0;
     while (seconds(Clock::now() - start) < 20) {
         if (!w)
-            w = findByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
+            w = findWindowByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
         if (w && isWhite(dpy, w))
             break;
         pause(1);

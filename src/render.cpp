@@ -2,6 +2,23 @@
 
 #include "viewer.h"
 
+namespace {
+
+// One copy: section one in its own colours, the dome filled, then the
+// dome's outline over it (GL_LEQUAL lets the lines win at equal depth).
+// Leaves line mode on.
+void drawCopy()
+{
+    boobiesPt1();
+    glColor3f(0.97f, 0.83f, 0.7f);
+    boobiesPt2();
+    glColor3f(0.92f, 0.78f, 0.6f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    boobiesPt2();
+}
+
+}  // namespace
+
 void display()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -11,24 +28,11 @@ void display()
     glScalef(0.25f, 0.25f, 0.25f);
     glRotatef(yRotate, 0, 1, 0);
 
-    // First copy: section one in its own colours, the dome filled, then the
-    // dome's outline over it (GL_LEQUAL lets the lines win at equal depth).
-    boobiesPt1();
-    glColor3f(0.97f, 0.83f, 0.7f);
-    boobiesPt2();
-    glColor3f(0.92f, 0.78f, 0.6f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    boobiesPt2();
-
-    // Second copy, one model unit along the turned x axis.
+    drawCopy();
+    // The second copy, one model unit along the turned x axis.
     glTranslatef(-1, 0, 0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    boobiesPt1();
-    glColor3f(0.97f, 0.83f, 0.7f);
-    boobiesPt2();
-    glColor3f(0.92f, 0.78f, 0.6f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    boobiesPt2();
+    drawCopy();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     // The window is single-buffered: the swap does nothing there and the

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <thread>
 
+#include "support/xwindow.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -22,27 +24,6 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Window findByName(Display* dpy, Window from, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(dpy, from, &title) && title) {
-        bool match = std::string(title) == name;
-        XFree(title);
-        if (match)
-            return from;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, from, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = findByName(dpy, children[i], name);
-    if (children)
-        XFree(children);
-    return found;
-}
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -116,7 +97,7 @@ ViewerSession::ViewerSession(const SessionOptions& options)
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
     for (auto end = after(20000); !window_ && Clock::now() < end; pause(20))
-        window_ = findByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
+        window_ = findWindowByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
     if (!window_) {
         failure_ = "the viewer's window did not appear; standard error: " + errors();
         return;
