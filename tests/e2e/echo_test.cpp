@@ -130,8 +130,11 @@ TEST_F(Echo, ActionLettersActOnRelease)
 TEST_F(Echo, SpecialKeys)
 {
     std::vector<Case> cases{
-        {"F1 twice", [](ViewerSession& v) { v.tap("F1"); v.tap("F1"); },
-         "Repeats disabled\nRepeats enabled\n"},
+        // Handled one at a time: with repeats suppressed, a second tap that
+        // comes before the viewer has seen the first release counts as a
+        // repeat.
+        {"F1 switches repeats off", tap("F1"), "Repeats disabled\n"},
+        {"F1 switches them on again", tap("F1"), "Repeats enabled\n"},
     };
     for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12"})
         cases.push_back({key, tap(key), "Pressed "s + key + "\n"});

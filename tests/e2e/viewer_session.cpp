@@ -17,6 +17,8 @@
 
 #include "support/xwindow.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -250,9 +252,14 @@ bool ViewerSession::readMore(int timeoutMs)
 
 std::string ViewerSession::settle(int timeoutMs)
 {
-    tap("z");
+    // Two marker keys in turn: a tap of the same key straight after the last
+    // one could be taken for an auto-repeat (and dropped while repeats are
+    // suppressed) if the viewer handles the first release late.
+    const char* key = markerKey_ ? "z" : "x";
+    markerKey_ = !markerKey_;
+    tap(key);
     // The window may have moved since the pointer did, so any position.
-    const std::string marker = "Pressed key : z at position : (";
+    const std::string marker = "Pressed key : "s + key + " at position : (";
     for (auto end = after(timeoutMs);;) {
         std::size_t at = output_.find(marker);
         std::size_t close = at == std::string::npos ? at : output_.find(")\n", at);
@@ -268,7 +275,7 @@ std::string ViewerSession::settle(int timeoutMs)
     }
     std::string all = output_;
     output_.clear();
-    return all + "[no echo of the z marker within " + std::to_string(timeoutMs) + " ms]";
+    return all + "[no echo of the " + key + " marker within " + std::to_string(timeoutMs) + " ms]";
 }
 
 std::string ViewerSession::drain(int timeoutMs)

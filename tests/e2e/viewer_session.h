@@ -67,8 +67,9 @@ public:
     // Auto-repeat of held keys on the server: delay and interval, in ms.
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs);
 
-    // Taps z and reads the viewer's output up to z's own echo; returns all
-    // that came before it. So every event sent earlier has been handled.
+    // Taps a marker key (z or x) and reads the viewer's output up to its
+    // echo; returns all that came before it. So every event sent earlier has
+    // been handled.
     std::string settle(int timeoutMs = 10000);
     // Reads whatever output arrives until the viewer ends; returns it.
     std::string drain(int timeoutMs = 10000);
@@ -89,6 +90,7 @@ private:
     Window window_ = 0;
     std::string output_;
     std::string failure_;
+    bool markerKey_ = true;
     bool exited_ = false;
     int status_ = -1;
 };
