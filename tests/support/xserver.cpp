@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ XServer::XServer(const std::string& screen)
     if (pid_ == 0) {
         close(fds[0]);
         setpgid(0, 0);
+        // Gone with the test, even when the test dies without cleaning up.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
@@ -106,6 +109,7 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     child.pid = fork();
     if (child.pid == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, 0);
         dup2(stdoutFd >= 0 ? stdoutFd : outPipe[1], 1);
