@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev libxtst-dev xvfb
+scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev xvfb
 
 dir=build/bench
 log=$(mktemp)

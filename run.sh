@@ -9,7 +9,7 @@ headless=false
 [[ -n ${DISPLAY:-} ]] || headless=true
 for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
 
-packages=(cmake g++ make freeglut3-dev libglu1-mesa-dev)
+packages=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 $headless && packages+=(xvfb x11-utils imagemagick)
 scripts/ensure-packages "${packages[@]}"
 

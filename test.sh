@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev \
+scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev \
     libx11-dev libxtst-dev xvfb openbox apitrace dpkg-dev file man-db
 
 werror=OFF
