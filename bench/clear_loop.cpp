@@ -2,28 +2,26 @@
 // clear. The ceiling that the toolkit and the driver allow.
 #include <GL/glut.h>
 
+#include "viewer.h"
+
 namespace {
 
-void display()
+void drawClearOnly()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glutSwapBuffers();
     glFlush();
 }
 
-void idle() { glutPostRedisplay(); }
+void redisplay() { glutPostRedisplay(); }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    glutInit(&argc, argv);
-    glutInitWindowPosition(500, 200);
-    glutInitWindowSize(600, 560);
-    glutCreateWindow("01~ Pelk Viewer");
-    glutInitDisplayMode(GLUT_DOUBLE);
-    glutDisplayFunc(display);
-    glutIdleFunc(idle);
+    openWindow(&argc, argv);
+    glutDisplayFunc(drawClearOnly);
+    glutIdleFunc(redisplay);
     glClearColor(1, 1, 1, 0);
     glutMainLoop();
 }

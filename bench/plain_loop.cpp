@@ -7,11 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    glutInit(&argc, argv);
-    glutInitWindowPosition(500, 200);
-    glutInitWindowSize(600, 560);
-    glutCreateWindow("01~ Pelk Viewer");
-    glutInitDisplayMode(GLUT_DOUBLE);
+    openWindow(&argc, argv);
     glutDisplayFunc([] {});
     glutReshapeFunc(resize);
     init();

@@ -32,16 +32,7 @@ const char* keyPressText(unsigned char key)
     }
 }
 
-bool isActionLetter(unsigned char key)
-{
-    switch (key) {
-    case 'b': case 'g': case 'h': case 'i': case 'o':
-    case 'p': case 's': case 'u': case 'w': case 'y':
-        return true;
-    default:
-        return false;
-    }
-}
+bool isActionLetter(unsigned char key) { return keyReleaseText(key) != nullptr; }
 
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {

@@ -10,14 +10,7 @@ int main(int argc, char** argv)
     // echo is simply lost.
     std::signal(SIGPIPE, SIG_IGN);
 
-    glutInit(&argc, argv);
-    // Set after glutInit so that they override any -geometry option.
-    glutInitWindowPosition(500, 200);
-    glutInitWindowSize(600, 560);
-    glutCreateWindow("01~ Pelk Viewer");
-    // The mode is read when a window is created, so this leaves the window
-    // as the default mode made it: RGBA, single-buffered, with depth.
-    glutInitDisplayMode(GLUT_DOUBLE);
+    openWindow(&argc, argv);
 
     glutDisplayFunc(display);
     glutReshapeFunc(resize);

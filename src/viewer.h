@@ -9,6 +9,11 @@ extern bool fullscreen;     // the last F11 press asked for full screen
 extern bool shaded;         // smooth shading selected; false means flat
 extern float yRotate;       // angle of the model about the vertical axis, degrees
 
+// Hands the command line to the toolkit and creates the viewer's one
+// window, 600 x 560 at (500, 200), single-buffered with depth; its
+// rendering context is current afterwards.
+void openWindow(int* argc, char** argv);
+
 // One-time OpenGL state for the current context; always succeeds.
 bool init();
 

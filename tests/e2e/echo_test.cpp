@@ -1,7 +1,6 @@
 // What the real viewer writes for real key presses, releases and mouse
 // events, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <functional>
 #include <string>
@@ -215,9 +214,7 @@ TEST(EscapeKey, EndsTheViewerWithStatusZeroAndWritesNothing)
     viewer.tap("Escape");
     viewer.release("Shift_L");
     EXPECT_EQ(viewer.drain(), "");
-    int status = viewer.waitForExit();
-    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(endsWithStatusZero(viewer));
 }
 
 }  // namespace

@@ -28,11 +28,7 @@ void expectRunsOnWithoutItsConsole(ViewerSession& viewer)
         << "background after h: observed " << viewer.pixel(2, 2);
     EXPECT_EQ(viewer.waitForExit(0), -1) << "the viewer ended early";
     viewer.tap("Escape");
-    int status = viewer.waitForExit();
-    ASSERT_NE(status, -1) << "Escape did not end the viewer";
-    EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "killed by signal " : "status ")
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(endsWithStatusZero(viewer));
 }
 
 TEST(Faults, ConsoleReaderGone)

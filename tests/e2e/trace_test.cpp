@@ -4,7 +4,6 @@
 
 #include <GL/gl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -197,7 +196,7 @@ std::size_t firstDifference(const std::vector<Call>& calls, std::size_t at,
     return expected.size();
 }
 
-bool close(const std::vector<Call>& calls, std::size_t at, const std::vector<Call>& expected)
+bool matchesAt(const std::vector<Call>& calls, std::size_t at, const std::vector<Call>& expected)
 {
     return firstDifference(calls, at, expected) == expected.size();
 }
@@ -266,8 +265,7 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         runFor(trace, 50'000);
         viewer.focus();
         viewer.tap("Escape");
-        int status = viewer.waitForExit(30000);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        ASSERT_TRUE(endsWithStatusZero(viewer, 30000));
     }
 
     const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
@@ -291,9 +289,9 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
             << "before init: " << calls[at];
         ++at;
     }
-    ASSERT_TRUE(close(calls, at, initCalls())) << "init:" << show(calls, at, 12);
+    ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
     at += initCalls().size();
-    ASSERT_TRUE(close(calls, at, resizeCalls(600, 560))) << "first resize:" << show(calls, at, 6);
+    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(600, 560))) << "first resize:" << show(calls, at, 6);
     at += 6;
 
     // Frames, each a glClear onwards; between them only what the keys cause.
@@ -329,7 +327,7 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         angle = nextAngle(angle);
     }
     EXPECT_GE(frames, 100);
-    EXPECT_TRUE(close(between, 0, expectedBetween) && between.size() == expectedBetween.size())
+    EXPECT_TRUE(matchesAt(between, 0, expectedBetween) && between.size() == expectedBetween.size())
         << "between frames:" << show(between, 0, 20);
     std::cout << frames << " frames checked, call by call\n";
 

@@ -47,6 +47,18 @@ Rgb rgb(double r, double g, double b)
     return {int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
 }
 
+::testing::AssertionResult endsWithStatusZero(ViewerSession& viewer, int timeoutMs)
+{
+    int status = viewer.waitForExit(timeoutMs);
+    if (status == -1)
+        return ::testing::AssertionFailure() << "still running after " << timeoutMs << " ms";
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "killed by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
+}
+
 std::string viewerPath()
 {
     const char* path = std::getenv("PELK_VIEWER");

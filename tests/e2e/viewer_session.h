@@ -3,6 +3,9 @@
 // its standard output read from a pipe.
 #pragma once
 
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -44,7 +47,6 @@ public:
     Display* display() const { return dpy_; }
     Window window() const { return window_; }
     pid_t pid() const { return viewer_.pid; }
-    int stdoutPipe() const { return viewer_.out; }
     void closeStdoutPipe();
 
     Geometry geometry() const;
@@ -94,6 +96,10 @@ private:
     bool exited_ = false;
     int status_ = -1;
 };
+
+// The viewer ended within timeoutMs by exiting with status 0; otherwise how
+// it ended, or that it did not.
+::testing::AssertionResult endsWithStatusZero(ViewerSession& viewer, int timeoutMs = 10000);
 
 // Path of the pelk-viewer under test.
 std::string viewerPath();

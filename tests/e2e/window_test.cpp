@@ -5,7 +5,6 @@
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -188,9 +187,7 @@ TEST_F(UnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
 TEST_F(UnderWindowManager, ClosingTheWindowEndsTheViewerWithStatusZero)
 {
     viewer.closeThroughWindowManager();
-    int status = viewer.waitForExit();
-    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(endsWithStatusZero(viewer));
 }
 
 }  // namespace

@@ -30,11 +30,7 @@ public:
         int argc = 1;
         char name[] = "viewer-tests";
         char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitWindowPosition(500, 200);
-        glutInitWindowSize(600, 560);
-        glutCreateWindow("01~ Pelk Viewer");
-        glutInitDisplayMode(GLUT_DOUBLE);
+        openWindow(&argc, argv);
         // The tests call the viewer's callbacks themselves; the toolkit's
         // loop only has to map the window.
         glutDisplayFunc(noDisplay);
@@ -73,22 +69,6 @@ void resetViewer()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     recorder::fakeModifiers(-1);
     recorder::holdWindowRequests(false);
-}
-
-void settleWindow()
-{
-    for (int i = 0; i < 5; ++i)
-        glutMainLoopEvent();
-    glFinish();
-}
-
-std::vector<std::string> EchoCapture::lines() const
-{
-    std::vector<std::string> result;
-    std::istringstream in(buffer_.str());
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
 }
 
 int main(int argc, char** argv)
