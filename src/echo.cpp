@@ -32,7 +32,25 @@ const char* keyPressText(unsigned char key)
     }
 }
 
-bool isActionLetter(unsigned char key) { return keyReleaseText(key) != nullptr; }
+const ActionLetter* actionLetter(unsigned char key)
+{
+    static constexpr ActionLetter letters[] = {
+        {'b', "`b' key lifted", false, 0.71f, 1.0f, 0.89f},
+        {'g', "`g' key lifted", false, 0.0f, 1.0f, 0.3f},
+        {'h', "`h' key lifted", false, 0.0f, 0.0f, 0.0f},
+        {'i', "`i' key lifted", false, 1.0f, 0.78f, 0.78f},
+        {'o', "`o' key lifted", false, 1.0f, 0.4f, 0.04f},
+        {'p', "`p' key lifted", false, 0.89f, 0.0f, 1.0f},
+        {'s', "`s' key lifted", true, 0.0f, 0.0f, 0.0f},
+        {'u', "`u' key lifted", false, 0.5f, 0.5f, 0.5f},
+        {'w', "`w' key lifted", false, 1.0f, 1.0f, 1.0f},
+        {'y', "`y' key lifted", false, 1.0f, 1.0f, 0.0f},
+    };
+    for (const ActionLetter& letter : letters)
+        if (letter.key == key)
+            return &letter;
+    return nullptr;
+}
 
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {
@@ -49,23 +67,6 @@ const char* modifierText(int modifiers)
     case GLUT_ACTIVE_SHIFT: return "Shift Held";
     case GLUT_ACTIVE_CTRL: return "Ctrl Held";
     case GLUT_ACTIVE_ALT: return "Alt Held";
-    default: return nullptr;
-    }
-}
-
-const char* keyReleaseText(unsigned char key)
-{
-    switch (key) {
-    case 'b': return "`b' key lifted";
-    case 'g': return "`g' key lifted";
-    case 'h': return "`h' key lifted";
-    case 'i': return "`i' key lifted";
-    case 'o': return "`o' key lifted";
-    case 'p': return "`p' key lifted";
-    case 's': return "`s' key lifted";
-    case 'u': return "`u' key lifted";
-    case 'w': return "`w' key lifted";
-    case 'y': return "`y' key lifted";
     default: return nullptr;
     }
 }

@@ -11,10 +11,19 @@ void echoLine(std::ostream& out, const char* text);
 
 // Character keys.
 const char* keyPressText(unsigned char key);  // Backspace, Tab, Enter, Delete
-bool isActionLetter(unsigned char key);       // acts on release, silent on press
+
+// The ten letters that act on release and are silent on press: the
+// background each one sets (s switches the shading instead) and its echo.
+struct ActionLetter {
+    unsigned char key;
+    const char* lifted;
+    bool switchesShading;
+    float red, green, blue;  // the clear colour, alpha 0
+};
+const ActionLetter* actionLetter(unsigned char key);  // null for any other key
+
 void echoPosition(std::ostream& out, unsigned char key, int x, int y);
 const char* modifierText(int modifiers);      // the single modifier held
-const char* keyReleaseText(unsigned char key);
 
 // Special keys.
 const char* repeatsText(bool ignoreRepeats);

@@ -13,7 +13,7 @@ void keyboard(unsigned char key, int x, int y)
 
     if (const char* text = keyPressText(key))
         echoLine(std::cout, text);
-    else if (!isActionLetter(key))
+    else if (!actionLetter(key))
         echoPosition(std::cout, key, x, y);
 
     if (const char* text = modifierText(glutGetModifiers()))
@@ -22,24 +22,16 @@ void keyboard(unsigned char key, int x, int y)
 
 void keyboardup(unsigned char key, int, int)
 {
-    switch (key) {
-    case 'b': glClearColor(0.71f, 1.0f, 0.89f, 0.0f); break;
-    case 'g': glClearColor(0.0f, 1.0f, 0.3f, 0.0f); break;
-    case 'h': glClearColor(0.0f, 0.0f, 0.0f, 0.0f); break;
-    case 'i': glClearColor(1.0f, 0.78f, 0.78f, 0.0f); break;
-    case 'o': glClearColor(1.0f, 0.4f, 0.04f, 0.0f); break;
-    case 'p': glClearColor(0.89f, 0.0f, 1.0f, 0.0f); break;
-    case 'u': glClearColor(0.5f, 0.5f, 0.5f, 0.0f); break;
-    case 'w': glClearColor(1.0f, 1.0f, 1.0f, 0.0f); break;
-    case 'y': glClearColor(1.0f, 1.0f, 0.0f, 0.0f); break;
-    case 's':
+    const ActionLetter* letter = actionLetter(key);
+    if (!letter)
+        return;
+    if (letter->switchesShading) {
         shaded = !shaded;
         glShadeModel(shaded ? GL_SMOOTH : GL_FLAT);
-        break;
-    default:
-        return;
+    } else {
+        glClearColor(letter->red, letter->green, letter->blue, 0.0f);
     }
-    echoLine(std::cout, keyReleaseText(key));
+    echoLine(std::cout, letter->lifted);
 }
 
 void special(int key, int, int)

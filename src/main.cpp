@@ -1,15 +1,11 @@
 #include <GL/glut.h>
 
-#include <csignal>
-
+#include "platform.h"
 #include "viewer.h"
 
 int main(int argc, char** argv)
 {
-    // A console that goes away must not take the viewer with it: a failed
-    // echo is simply lost.
-    std::signal(SIGPIPE, SIG_IGN);
-
+    prepareProcess();
     openWindow(&argc, argv);
 
     glutDisplayFunc(display);
