@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Builds pelk-viewer and runs every test through CTest. The tests start
-# the X servers and the window manager they need themselves.
+# Builds pelk-viewer and runs its tests through CTest. The tests start the
+# X servers and the window managers they need themselves.
+#
+#   ./test.sh              the native suite (a minute or two)
+#   ./test.sh --windows    also the Windows build, tested under Wine
+#   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
+#   ./test.sh --all        all of these
+#
+# Other arguments go to ctest (for example -R Echo). With CI=true, warnings
+# are errors and the checks of scripts/ci-checks run too.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+
+windows=false
+desktops=false
+ctest_args=()
+for arg in "$@"; do
+    case $arg in
+    --windows) windows=true ;;
+    --desktops) desktops=true ;;
+    --all) windows=true desktops=true ;;
+    *) ctest_args+=("$arg") ;;
+    esac
+done
 
 scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev \
     libx11-dev libxtst-dev xvfb openbox apitrace dpkg-dev file man-db
@@ -30,5 +50,15 @@ if command -v clang++ >/dev/null; then
     build build/clang -DCMAKE_CXX_COMPILER=clang++
 fi
 
-cd build
-ctest --output-on-failure --no-tests=error -j"$jobs" "$@"
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows)$' \
+    "${ctest_args[@]}")
+
+if [[ ${CI:-} == true ]]; then
+    scripts/ci-checks
+fi
+if $desktops; then
+    scripts/test-desktops "${ctest_args[@]}"
+fi
+if $windows; then
+    scripts/test-windows "${ctest_args[@]}"
+fi
