@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds pelk-viewer and runs its tests through CTest. The tests start the
 # X servers and the window managers they need themselves.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The viewer as users get it: installed from the build tree and from the
 # Debian package, then run from where it landed.
 # Usage: install_test.sh BUILD_DIR E2E_TESTS
