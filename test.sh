@@ -56,6 +56,7 @@ fi
 
 if [[ ${CI:-} == true ]]; then
     scripts/ci-checks
+    scripts/test-package
 fi
 if $desktops; then
     scripts/test-desktops "${ctest_args[@]}"
