@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the viewer against two baselines on the same toolkit, window and
 # buffers: a clear-only loop and a plain loop sending the viewer's GL calls.
 # Usage: ./bench.sh [RUNS [SECONDS]]   (default 5 runs of 3 seconds each)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds pelk-viewer and starts it. Arguments go to the toolkit (for
 # example -display :1). Without a display, the viewer runs for a few
 # seconds on a virtual X server and leaves a screenshot.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds pelk-viewer and runs its tests through CTest. The tests start the
 # X servers and the window managers they need themselves.
 #
@@ -55,6 +56,7 @@ fi
 
 if [[ ${CI:-} == true ]]; then
     scripts/ci-checks
+    scripts/test-package
 fi
 if $desktops; then
     scripts/test-desktops "${ctest_args[@]}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the viewer and its baselines in turn on one private Xvfb and
 // reports the medians: frames per second, CPU time per frame, time from
 // start to the first frame on screen, peak resident memory; and, for the

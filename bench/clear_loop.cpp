@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Baseline: the viewer's window and main loop, drawing nothing but a
 // clear. The ceiling that the toolkit and the driver allow.
 #include <GL/glut.h>

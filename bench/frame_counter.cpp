@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program under measurement: counts its frames (glClear
 // calls) in a file that the benchmark maps too. The program itself runs
 // unchanged.

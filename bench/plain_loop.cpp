@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Baseline: the same window and the same GL calls per frame as the viewer,
 // from a plain loop around the toolkit's event pump instead of its idle
 // and redisplay callbacks. The limit for any viewer that draws this frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console echo: every line the viewer writes for an input event is
 // composed here. The text functions need no window, so they can be
 // checked on their own; a null result means the event writes no line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model: a fixed mesh of 89 points on seven rings around the axis
 // x = 0.5, y = 0, sent in immediate mode. Ring points are written by label
 // (ring letter, index counter-clockwise seen from +z), and every primitive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What differs between the systems the viewer runs on, kept behind these
 // two calls so that the callbacks never ask which system they are on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <GL/glu.h>
 #include <GL/gl.h>
 

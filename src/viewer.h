@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelk-viewer: the state that the callbacks share, and the callbacks that
 // main() hands to the toolkit.
 #pragma once

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The viewer as users get it: installed from the build tree and from the
-# Debian package, then run from where it landed.
-# Usage: install_test.sh BUILD_DIR E2E_TESTS
+# Debian package, then run from where it landed. The package carries its
+# licence and changelog as Debian asks, and lintian finds nothing to object to.
+# Usage: install_test.sh BUILD_DIR E2E_TESTS SOURCE_DIR
 set -euo pipefail
 build=$1
 e2e=$2
+source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+"$source/scripts/ensure-packages" lintian
 
 man_page_reads_cleanly() {  # PAGE
     local out
@@ -34,6 +38,44 @@ for lib in libglut3.12 libglu1 libc6 libstdc++6; do
 done
 dpkg-deb -x "$deb" "$work/root"
 man_page_reads_cleanly "$work/root/usr/share/man/man1/pelk-viewer.1.gz"
+
+# The copyright file: machine-readable, and LICENSE's own notice and text.
+doc=$work/root/usr/share/doc/pelk-viewer
+copyright=$doc/copyright
+[[ -f $copyright ]] || fail "the package has no $copyright"
+[[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file is not in the machine-readable format"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright" ||
+    fail "the copyright file does not give all files to '$holder'"
+# The stand-alone licence paragraph, unfolded, against LICENSE after its
+# copyright line.
+diff <(awk 'prev == "" && /^License: Expat$/ { on = 1; next } on { print } { prev = $0 }' "$copyright" |
+       sed 's/^ //; s/^\.$//') \
+     <(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '/./,$!d') ||
+    fail "the copyright file's licence text differs from LICENSE"
+
+# The changelogs: Debian's for this very version signed by the maintainer,
+# and the project's own.
+[[ -f $doc/changelog.Debian.gz && -f $doc/changelog.gz ]] || fail "changelog.Debian.gz or changelog.gz missing"
+head=$(zcat "$doc/changelog.Debian.gz" | head -n 1)
+[[ $head == "pelk-viewer ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+    fail "the Debian changelog begins with '$head', not this package's version"
+signed=$(zcat "$doc/changelog.Debian.gz" | sed -n 's/^ -- \(.*>\)  .*/\1/p' | head -n 1)
+[[ $signed == "$(dpkg-deb -f "$deb" Maintainer)" ]] ||
+    fail "the Debian changelog is signed by '$signed', the package's Maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+cmp -s <(zcat "$doc/changelog.gz") "$source/CHANGELOG.md" || fail "changelog.gz is not CHANGELOG.md"
+
+# lintian: no error and no warning, whatever the package holds. A build with
+# the placeholder contact may only be told that its address is not real.
+placeholder=()
+if [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost'>' ]]; then
+    placeholder=(--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog)
+    echo "Maintainer is the placeholder: lintian's complaints about its address are not counted"
+fi
+report=$(lintian --info --display-info --fail-on error,warning "${placeholder[@]}" "$deb" 2>&1) ||
+    fail "lintian rejects the package: $report"
+grep -v '^running with root privileges' <<<"$report" || true
 
 # The unpacked viewer opens its window and echoes.
 PELK_VIEWER="$work/root/usr/bin/pelk-viewer" "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'

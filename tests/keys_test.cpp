@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character and special keys: what each press and release writes, and
 // what it changes.
 #include <GL/glut.h>

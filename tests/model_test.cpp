@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mesh as it reaches OpenGL, against its ring tables and sequences.
 #include <GL/gl.h>
 #include <gtest/gtest.h>

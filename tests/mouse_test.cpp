@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse buttons and pointer moves: what each sequence of events writes.
 #include <GL/glut.h>
 #include <gtest/gtest.h>

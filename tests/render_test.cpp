@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame, the projection and the animation.
 #include <GL/glu.h>
 #include <GL/glut.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The OpenGL state that start-up leaves, read back from the driver.
 #include <GL/glu.h>
 #include <GL/glut.h>

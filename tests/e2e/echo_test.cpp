@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the real viewer writes for real key presses, releases and mouse
 // events, byte for byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile surroundings: a console that goes away or cannot take the echo,
 // a flood of pointer moves, no display at all.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL calls that the real viewer makes, traced with apitrace on their
 // way to the driver and compared call by call with what they must be.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real pelk-viewer, run as a person runs it: on its own X server
 // (with a window manager when asked), fed real input through XTest, with
 // its standard output read from a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a person sees it: where it opens, its buffers, full screen
 // and closing under a real window manager, what it shows, key repeat.
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.

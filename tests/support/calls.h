@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GL call as a name and its arguments, as a test records or reads it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records the GL, GLU and GLUT calls that the viewer's code makes, in
 // order and with their arguments, while still passing each call on to the
 // real library. The test executable defines these entry points itself, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mesh_tables.h"
 
 #include <GL/gl.h>

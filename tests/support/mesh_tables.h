@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mesh as its description gives it, in the description's own form:
 // ring tables of (x, y) by index and primitives as strings of labels. The
 // tests compare what the viewer sends with what these tables spell out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one toolkit window that the in-process tests draw into, opened by
 // the viewer's own openWindow() on a private X server.
 #pragma once

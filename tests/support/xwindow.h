@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the viewer's window on an X server, from outside the viewer.
 #pragma once
 

@@ -1,0 +1,58 @@
+# SPDX-License-Identifier: MIT
+# Reading CHANGELOG.md: each release is a heading "## VERSION (YYYY-MM-DD)"
+# followed by "- " items, whose continuation lines are indented by two blanks.
+
+# Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's
+# days_from_civil), as CMake's math() has no dates.
+function(pelk_days_from_civil year month day out)
+    if(month LESS_EQUAL 2)
+        math(EXPR year "${year} - 1")
+        math(EXPR mp "${month} + 9")
+    else()
+        math(EXPR mp "${month} - 3")
+    endif()
+    math(EXPR era "${year} / 400")
+    math(EXPR yoe "${year} - ${era} * 400")
+    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${day} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR days "${era} * 146097 + ${doe} - 719468")
+    set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+# Sets OUT_count to the number of releases and, for each release I from 0
+# (the newest), OUT_I_version, OUT_I_year, OUT_I_month, OUT_I_day and
+# OUT_I_lines (its item lines, semicolons escaped as "\;").
+function(pelk_read_changelog file out)
+    file(READ "${file}" text)
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(count 0)
+    set(current -1)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+            set(current ${count})
+            math(EXPR count "${count} + 1")
+            set(${out}_${current}_version ${CMAKE_MATCH_1} PARENT_SCOPE)
+            set(${out}_${current}_year ${CMAKE_MATCH_2} PARENT_SCOPE)
+            math(EXPR m "${CMAKE_MATCH_3} + 0")
+            math(EXPR d "${CMAKE_MATCH_4} + 0")
+            set(${out}_${current}_month ${m} PARENT_SCOPE)
+            set(${out}_${current}_day ${d} PARENT_SCOPE)
+            set(items_${current} "")
+        elseif(line MATCHES "^## ")
+            message(FATAL_ERROR "${file}: a release heading must read \"## X.Y.Z (YYYY-MM-DD)\": ${line}")
+        elseif(current GREATER_EQUAL 0 AND line MATCHES "^(- |  )")
+            string(REPLACE ";" "\\;" line "${line}")
+            list(APPEND items_${current} "${line}")
+        elseif(current GREATER_EQUAL 0 AND NOT line STREQUAL "")
+            message(FATAL_ERROR "${file}: only \"- \" items belong under a release: ${line}")
+        endif()
+    endforeach()
+    if(count EQUAL 0)
+        message(FATAL_ERROR "${file} names no release")
+    endif()
+    foreach(i RANGE 0 ${current})
+        set(${out}_${i}_lines "${items_${i}}" PARENT_SCOPE)
+    endforeach()
+    set(${out}_count ${count} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Every source, script and CMake file of the project says its licence in its
+# first lines, and LICENSE is the MIT text the package's copyright file
+# carries. Files not yet committed count too, so a new file fails at once.
+# Usage: licence_test.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+grep -qx 'MIT License' LICENSE || fail "LICENSE is not the MIT licence"
+grep -qx 'Copyright (c) [0-9]\{4\}\(-[0-9]\{4\}\)\? the pelk-viewer developers' LICENSE ||
+    fail "LICENSE lacks the line 'Copyright (c) YEAR the pelk-viewer developers'"
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard)
+else
+    mapfile -t files < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%P\n')
+fi
+
+licensed() {  # FILE: true if the file is source, script or CMake
+    case $1 in
+    *.c | *.cc | *.cpp | *.h | *.hpp | *.cmake | CMakeLists.txt | */CMakeLists.txt | *.sh | *.py) ;;
+    *) [[ $(head -c 2 "$1") == '#!' ]] || return 1 ;;
+    esac
+}
+
+checked=0
+missing=()
+for file in "${files[@]}"; do
+    [[ -f $file ]] && licensed "$file" || continue
+    checked=$((checked + 1))
+    # The first line, or the second after a #! line.
+    top=$(head -n 2 "$file")
+    [[ $top == '#!'* ]] && top=${top#*$'\n'} || top=${top%%$'\n'*}
+    [[ $top =~ ^(//|#)\ SPDX-License-Identifier:\ MIT$ ]] || missing+=("$file")
+done
+((checked > 0)) || fail "found no source files under $PWD"
+((${#missing[@]} == 0)) || fail "no 'SPDX-License-Identifier: MIT' line at the top of: ${missing[*]}"
+echo "$checked files carry the MIT licence line"
