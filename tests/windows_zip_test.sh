@@ -34,7 +34,7 @@ for dll in $imports; do
     *) fail "pelk-viewer.exe imports $dll, which Windows does not have; all imports: $imports" ;;
     esac
 done
-echo "pelk-viewer.exe imports only:" $imports
+echo "pelk-viewer.exe imports only: ${imports//$'\n'/ }"
 
 manual=$work/unpacked/$name/pelk-viewer.txt
 grep -q "Pressed key : a at position : (120,45)" "$manual" || fail "the manual lacks the echo lines"

@@ -9,6 +9,7 @@ case $1 in
 make)
     [[ -f $WINEPREFIX/.complete ]] && exit 0
     rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     # No X server is needed to make it, and none is started.
     env -u DISPLAY wineboot -i
     wineserver -w
