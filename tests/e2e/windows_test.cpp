@@ -14,8 +14,6 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 // The build's own prefix, unless WINEPREFIX names another.
 std::string winePrefix()
 {
@@ -122,7 +120,7 @@ TEST_F(EchoOnWindows, Mouse)
 
 // Escape ends it at once; standard error then holds nothing but the
 // toolkit's start-up warning, which it gives on Windows whenever DISPLAY is
-// set (it takes the variable for a display it cannot open there). Only
+// set (it hands the variable to CreateDC as a device name, which fails). Only
 // standard output is switched to binary: standard error keeps the C
 // runtime's text mode and its "\r\n".
 TEST_F(OnWindows, EscapeEndsItWithStatusZeroAndOnlyTheToolkitsWarning)
