@@ -1,48 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the real viewer writes for real key presses, releases and mouse
-// events, byte for byte.
+// events, byte for byte, held to the cases the Windows build shares.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-#include <vector>
-
+#include "shared_cases.h"
 #include "viewer_session.h"
 
 namespace {
-
-using namespace std::string_literals;
-
-struct Case {
-    const char* name;
-    std::function<void(ViewerSession&)> input;
-    std::string echo;
-};
-
-// Runs each case in turn on one viewer; the z marker between cases keeps
-// their output apart.
-void runCases(ViewerSession& viewer, const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.input(viewer);
-        EXPECT_EQ(viewer.settle(), c.echo);
-    }
-}
-
-auto tap(const char* key) { return [key](ViewerSession& v) { v.tap(key); }; }
-
-// Holds the modifiers, taps the key, lets the modifiers go.
-auto chord(std::vector<const char*> modifiers, const char* key)
-{
-    return [modifiers, key](ViewerSession& v) {
-        for (const char* m : modifiers)
-            v.press(m);
-        v.tap(key);
-        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
-            v.release(*m);
-    };
-}
 
 class Echo : public ::testing::Test {
 protected:
@@ -58,150 +22,27 @@ protected:
 
 TEST_F(Echo, CharacterKeyPresses)
 {
-    const std::string at = " at position : (120,45)\n";
-    runCases(viewer, {
-        {"letter", tap("a"), "Pressed key : a" + at},
-        {"digit", tap("7"), "Pressed key : 7" + at},
-        {"punctuation", tap("comma"), "Pressed key : ," + at},
-        {"upper case, Shift let go last", chord({"Shift_L"}, "q"), "Pressed key : Q" + at + "Shift Held\n"},
-        {"Ctrl with a letter is a control byte", chord({"Control_L"}, "a"),
-         "Pressed key : \x01" + at + "Ctrl Held\n"},
-        {"Ctrl with j breaks the line", chord({"Control_L"}, "j"),
-         "Pressed key : \n" + at + "Ctrl Held\n"},
-        {"Alt with a letter", chord({"Alt_L"}, "a"), "Pressed key : a" + at + "Alt Held\n"},
-        {"Shift and Ctrl: no modifier line", chord({"Shift_L", "Control_L"}, "a"),
-         "Pressed key : \x01" + at},
-        {"Shift, Ctrl and Alt: no modifier line", chord({"Shift_L", "Control_L", "Alt_L"}, "c"),
-         "Pressed key : \x03" + at},
-        {"Backspace", tap("BackSpace"), "Pressed Backspace\n"},
-        {"Tab", tap("Tab"), "Pressed Tab\n"},
-        {"Enter", tap("Return"), "Pressed Enter\n"},
-        {"Delete", tap("Delete"), "Pressed Delete\n"},
-        {"Enter with Ctrl", chord({"Control_L"}, "Return"), "Pressed Enter\nCtrl Held\n"},
-        {"Backspace with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "BackSpace"),
-         "Pressed Backspace\n"},
-        {"modifiers alone", [](ViewerSession& v) {
-             for (const char* m : {"Shift_L", "Control_L", "Alt_L", "Shift_R", "Control_R"})
-                 v.tap(m);
-         }, ""},
-    });
+    runCases(viewer, characterKeyCases(), Platform::Linux);
 }
 
 TEST_F(Echo, PositionFollowsThePointerInsideAndOutside)
 {
-    runCases(viewer, {
-        {"top-left corner", [](ViewerSession& v) { v.pointer(0, 0); v.settle(); v.tap("a"); },
-         "Pressed key : a at position : (0,0)\n"},
-        {"left of and below the window",
-         [](ViewerSession& v) { v.pointer(-15, 600); v.tap("a"); },
-         "Pressed key : a at position : (-15,600)\n"},
-        {"above and right of the window",
-         [](ViewerSession& v) { v.pointer(650, -120); v.tap("a"); },
-         "Pressed key : a at position : (650,-120)\n"},
-    });
+    runCases(viewer, positionCases(), Platform::Linux);
 }
 
 TEST_F(Echo, ActionLettersActOnRelease)
 {
-    std::vector<Case> cases;
-    for (const char* letter : {"b", "g", "h", "i", "o", "p", "s", "u", "w", "y"}) {
-        std::string lifted = "`"s + letter + "' key lifted\n";
-        cases.push_back({letter, [letter](ViewerSession& v) { v.tap(letter); v.tap(letter); },
-                         lifted + lifted});
-    }
-    const std::string at = " at position : (120,45)\n";
-    cases.push_back({"Alt held: the release still acts", chord({"Alt_L"}, "g"),
-                     "Alt Held\n`g' key lifted\n"});
-    cases.push_back({"Shift held through the release", chord({"Shift_L"}, "b"),
-                     "Pressed key : B" + at + "Shift Held\n"});
-    cases.push_back({"Shift let go before the release",
-                     [](ViewerSession& v) {
-                         v.press("Shift_L");
-                         v.press("b");
-                         v.release("Shift_L");
-                         v.release("b");
-                     },
-                     "Pressed key : B" + at + "Shift Held\n`b' key lifted\n"});
-    cases.push_back({"other letters are silent on release", tap("c"), "Pressed key : c" + at});
-    cases.push_back({"and so are digits", tap("5"), "Pressed key : 5" + at});
-    runCases(viewer, cases);
+    runCases(viewer, actionLetterCases(), Platform::Linux);
 }
 
 TEST_F(Echo, SpecialKeys)
 {
-    std::vector<Case> cases{
-        // Handled one at a time: with repeats suppressed, a second tap that
-        // comes before the viewer has seen the first release counts as a
-        // repeat.
-        {"F1 switches repeats off", tap("F1"), "Repeats disabled\n"},
-        {"F1 switches them on again", tap("F1"), "Repeats enabled\n"},
-    };
-    for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12"})
-        cases.push_back({key, tap(key), "Pressed "s + key + "\n"});
-    cases.insert(cases.end(), {
-        {"Left", tap("Left"), "Pressed Left\n"},
-        {"Up", tap("Up"), "Pressed Up\n"},
-        {"Right", tap("Right"), "Pressed Right\n"},
-        {"Down", tap("Down"), "Pressed Down\n"},
-        {"Page Up", tap("Prior"), "Pressed Page Up\n"},
-        {"Page Down", tap("Next"), "Pressed Page Down\n"},
-        {"Home", tap("Home"), "Pressed Home\n"},
-        {"End", tap("End"), "Pressed END\n"},
-        {"F2 with Shift: modifiers are not looked at", chord({"Shift_L"}, "F2"), "Pressed F2\n"},
-        {"Insert with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "Insert"),
-         "Pressed Insert with only Ctrl and Alt\n"},
-        {"Insert alone", tap("Insert"), ""},
-        {"Insert with Shift", chord({"Shift_L"}, "Insert"), ""},
-        {"Insert with Ctrl", chord({"Control_L"}, "Insert"), ""},
-        {"Insert with Alt", chord({"Alt_L"}, "Insert"), ""},
-        {"Insert with Shift and Ctrl", chord({"Shift_L", "Control_L"}, "Insert"), ""},
-        {"Insert with Shift and Alt", chord({"Shift_L", "Alt_L"}, "Insert"), ""},
-        {"Insert with Shift, Ctrl and Alt", chord({"Shift_L", "Control_L", "Alt_L"}, "Insert"), ""},
-    });
-    runCases(viewer, cases);
+    runCases(viewer, specialKeyCases(), Platform::Linux);
 }
 
 TEST_F(Echo, Mouse)
 {
-    runCases(viewer, {
-        {"free moves", [](ViewerSession& v) { v.pointer(130, 50); v.pointer(131, 52); v.pointer(0, 559); },
-         "Mouse moved at (130, 50)\nMouse moved at (131, 52)\nMouse moved at (0, 559)\n"},
-        {"right press and lift in place",
-         [](ViewerSession& v) { v.pointer(12, 34); v.buttonDown(3); v.buttonUp(3); },
-         "Mouse moved at (12, 34)\nRight button pressed\nRight button lifted at (12, 34)\n"},
-        {"right drag ending outside the window",
-         [](ViewerSession& v) {
-             v.pointer(20, 30);
-             v.buttonDown(3);
-             v.pointer(-40, 200);
-             v.pointer(-41, 700);
-             v.buttonUp(3);
-         },
-         "Mouse moved at (20, 30)\nRight button pressed\nRight button lifted at (-41, 700)\n"},
-        {"left drag: press and release silent",
-         [](ViewerSession& v) {
-             v.pointer(100, 100);
-             v.buttonDown(1);
-             v.pointer(110, 100);
-             v.pointer(120, 105);
-             v.pointer(-5, 600);
-             v.buttonUp(1);
-             v.pointer(140, 110);
-         },
-         "Mouse moved at (100, 100)\n"
-         "Mouse dragged with left button at (110, 100)\n"
-         "Mouse dragged with left button at (120, 105)\n"
-         "Mouse dragged with left button at (-5, 600)\n"
-         "Mouse moved at (140, 110)\n"},
-        {"middle button is silent",
-         [](ViewerSession& v) {
-             v.buttonDown(2);
-             v.pointer(150, 120);
-             v.buttonUp(2);
-         },
-         ""},
-        {"wheel is silent", [](ViewerSession& v) { v.buttonDown(4); v.buttonUp(4); v.buttonDown(5); v.buttonUp(5); }, ""},
-    });
+    runCases(viewer, mouseCases(), Platform::Linux);
 }
 
 TEST(EscapeKey, EndsTheViewerWithStatusZeroAndWritesNothing)

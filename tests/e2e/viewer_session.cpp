@@ -67,6 +67,7 @@ std::string viewerPath()
 }
 
 ViewerSession::ViewerSession(const SessionOptions& options)
+    : separateMoves_(options.separateMoves)
 {
     server_ = std::make_unique<XServer>();
     if (server_->display().empty()) {
@@ -203,6 +204,8 @@ void ViewerSession::pointer(int x, int y)
     Geometry g = geometry();
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), g.x + x, g.y + y, CurrentTime);
     sync();
+    if (separateMoves_)
+        tap("Shift_R");  // the viewer echoes nothing for a lone modifier
 }
 
 void ViewerSession::press(const char* keysym)

@@ -32,6 +32,9 @@ struct SessionOptions {
     std::vector<std::string> args;          // the viewer's command line
     std::vector<std::string> wrapper;       // a command to run the viewer under
     int stdoutFd = -1;                      // the viewer's standard output, if not a pipe
+    // Windows merges pointer moves that wait in a queue into one: a
+    // modifier tap after each move keeps them apart.
+    bool separateMoves = false;
 };
 
 class ViewerSession {
@@ -94,6 +97,7 @@ private:
     std::string output_;
     std::string failure_;
     bool markerKey_ = true;
+    bool separateMoves_ = false;
     bool exited_ = false;
     int status_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "shared_cases.h"
 #include "viewer_session.h"
 
 namespace {
@@ -70,42 +71,7 @@ TEST(Picture, ModelInItsColoursOnTheBackgroundEachLetterSets)
 {
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
-    for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}})
-        EXPECT_TRUE(near(viewer.pixel(x, y), rgb(1, 1, 1)))
-            << "at (" << x << ", " << y << "): expected " << rgb(1, 1, 1) << ", observed "
-            << viewer.pixel(x, y);
-
-    // The model turns, so look for its colours over the area it sweeps.
-    const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    int fills = 0, outlines = 0;
-    XImage* image = XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes,
-                              ZPixmap);
-    ASSERT_NE(image, nullptr);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) {
-            unsigned long p = XGetPixel(image, x, y);
-            Rgb c{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-            fills += near(c, fill, 2);
-            outlines += near(c, outline, 2);
-        }
-    XDestroyImage(image);
-    EXPECT_GT(fills, 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(outlines, 200) << "pixels in the outline colour " << outline;
-
-    viewer.focus();
-    viewer.pointer(590, 550);
-    const struct {
-        const char* letter;
-        Rgb background;
-    } letters[] = {{"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},   {"h", rgb(0, 0, 0)},
-                   {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
-                   {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
-    for (const auto& l : letters) {
-        viewer.tap(l.letter);
-        EXPECT_TRUE(viewer.waitForPixel(2, 2, l.background))
-            << "after " << l.letter << ": expected " << l.background << ", observed "
-            << viewer.pixel(2, 2);
-    }
+    expectModelOnEachBackground(viewer);
 }
 
 TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)

@@ -1,0 +1,104 @@
+# SPDX-License-Identifier: MIT
+# Installing on Debian and its relatives, and the .deb that cpack makes.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(TARGETS pelk-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Debian's hardening for executables: the whole GOT read-only from start-up.
+    target_link_options(pelk-viewer PRIVATE -Wl,-z,relro -Wl,-z,now)
+    # A stripped install (cpack, cmake --install --strip) also drops the
+    # toolchain's notes, as Debian's own packages do.
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:pelk-viewer>\"
+                RESULT_VARIABLE status)
+            if(NOT status EQUAL 0)
+                message(FATAL_ERROR \"strip failed: \${status}\")
+            endif()
+        endif()")
+endif()
+
+# Debian ships manual pages and changelogs compressed; -n keeps the archive
+# reproducible.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(manpage ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1.gz)
+add_custom_command(OUTPUT ${manpage}
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/docs/pelk-viewer.1 > ${manpage}
+    DEPENDS docs/pelk-viewer.1
+    COMMENT "Compressing the manual page")
+add_custom_target(manpage ALL DEPENDS ${manpage})
+install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The package's maintainer signs its changelog too. Written to a file that
+# changes only with the value, so the changelog is made again when it does.
+set(PELK_PACKAGE_CONTACT "pelk-viewer developers <pelk-viewer@localhost>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"; give a real one before publishing")
+if(PELK_PACKAGE_CONTACT MATCHES "@localhost>$")
+    message(STATUS "PELK_PACKAGE_CONTACT is the placeholder ${PELK_PACKAGE_CONTACT}: "
+        "give a real address before the package is published")
+endif()
+set(package_contact_file ${CMAKE_CURRENT_BINARY_DIR}/package-contact.txt)
+file(GENERATE OUTPUT ${package_contact_file} CONTENT "${PELK_PACKAGE_CONTACT}")
+set(debian_revision 1)
+
+# CHANGELOG.md begins with this release; the Debian changelog is made from it.
+include(cmake/Changelog.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
+pelk_read_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release)
+if(NOT release_0_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "CHANGELOG.md begins with ${release_0_version}, but this is "
+        "${PROJECT_VERSION}: add this release at its top")
+endif()
+pelk_days_from_civil(${release_0_year} ${release_0_month} ${release_0_day} release_days)
+math(EXPR release_epoch "${release_days} * 86400")
+
+set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
+add_custom_command(OUTPUT ${docs}/copyright
+    COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+        -DOUTPUT=${docs}/copyright -DPACKAGE=${PROJECT_NAME}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian-copyright.cmake
+    DEPENDS LICENSE cmake/debian-copyright.cmake
+    COMMENT "Writing the copyright file from LICENSE"
+    VERBATIM)
+add_custom_command(OUTPUT ${docs}/changelog.Debian.gz ${docs}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+        -DOUTPUT=${docs}/changelog.Debian -DPACKAGE=${PROJECT_NAME} -DREVISION=${debian_revision}
+        -DMAINTAINER_FILE=${package_contact_file}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian-changelog.cmake
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${docs}/changelog.Debian
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md > ${docs}/changelog.gz
+    DEPENDS CHANGELOG.md cmake/Changelog.cmake cmake/debian-changelog.cmake ${package_contact_file}
+    COMMENT "Writing the Debian changelog from CHANGELOG.md")
+add_custom_target(package_docs ALL
+    DEPENDS ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz)
+install(FILES ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+
+# cpack -G DEB: a Debian package whose Depends dpkg-shlibdeps computes
+# from the libraries the viewer links.
+set(CPACK_PACKAGE_NAME pelk-viewer)
+set(CPACK_PACKAGE_VENDOR "pelk-viewer developers")
+set(CPACK_PACKAGE_CONTACT "${PELK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive OpenGL viewer of a turning hand-modelled mesh")
+set(CPACK_PACKAGE_DESCRIPTION "pelk-viewer opens one window and shows a fixed, hand-modelled mesh twice,
+side by side, turning without end. Keys recolour the background, switch
+shading, key auto-repeat and full screen; key and mouse events are
+reported on standard output. Built on freeglut with fixed-function OpenGL.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_revision})
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+# Read by cpack itself: the times in the archives, and the modes of the
+# .deb's members.
+configure_file(cmake/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-member-modes.cmake)

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The echo cases both builds of the viewer are held to: what the real
+// viewer writes for real key presses, releases and mouse events, byte for
+// byte. Where Windows delivers the same input differently, the case says
+// what it writes there and why.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viewer_session.h"
+
+enum class Platform { Linux, Windows };
+
+struct Case {
+    const char* name;
+    std::function<void(ViewerSession&)> input;
+    std::string echo;
+    std::optional<std::string> windowsEcho = std::nullopt;
+    const char* windowsWhy = nullptr;  // why Windows writes windowsEcho instead
+};
+
+// Runs each case in turn on one viewer; the marker key between cases keeps
+// their output apart.
+void runCases(ViewerSession& viewer, const std::vector<Case>& cases, Platform platform);
+
+// The pointer rests at (120, 45) in the drawing area before each table.
+std::vector<Case> characterKeyCases();
+std::vector<Case> positionCases();
+std::vector<Case> actionLetterCases();
+std::vector<Case> specialKeyCases();
+std::vector<Case> mouseCases();
+
+// The picture: white at start, the model in its fill and outline colours,
+// and the background that each colour letter's release leaves.
+void expectModelOnEachBackground(ViewerSession& viewer);
