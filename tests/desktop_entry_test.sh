@@ -2,14 +2,31 @@
 # The viewer as a desktop's menu knows it: installed into a staging prefix,
 # its desktop file, icons and AppStream metadata valid and in place, then
 # started the way a menu launcher starts it, from the desktop file's Exec.
-# The same files in the .deb add nothing to lintian's complaints.
-# Usage: desktop_entry_test.sh BUILD_DIR
+# With --lintian, only that the same files in the .deb add nothing to
+# lintian's complaints (slow: it runs with the desktop matrix).
+# Usage: desktop_entry_test.sh [--lintian] BUILD_DIR
 set -euo pipefail
+lintian=false
+[[ $1 == --lintian ]] && { lintian=true; shift; }
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$here/../scripts/ensure-packages" desktop-file-utils appstream libglib2.0-bin x11-utils xvfb lintian
-
 work=$(mktemp -d)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if $lintian; then
+    trap 'rm -rf "$work"' EXIT
+    "$here/../scripts/ensure-packages" lintian
+    (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
+    report=$(lintian --tag-display-limit 0 "$work"/package/pelk-viewer_*.deb 2>&1 || true)
+    mine=$(grep -E '^[EW]: ' <<<"$report" |
+           grep -Ei 'desktop|icon|metainfo|appstream|usr/share/(applications|icons|metainfo)' || true)
+    [[ -z $mine ]] || fail "lintian on the menu entry, icons or metadata: $mine"
+    echo "lintian says nothing about the menu entry, icons or metadata"
+    exit 0
+fi
+
+"$here/../scripts/ensure-packages" desktop-file-utils appstream libglib2.0-bin x11-utils xvfb
+
 xvfb_pid=
 viewer_pid=
 cleanup() {
@@ -19,7 +36,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null
 share=$work/staged/usr/share
@@ -75,9 +91,4 @@ viewer_pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
 exe=$(readlink "/proc/$viewer_pid/exe") || fail "no process $viewer_pid"
 [[ $exe == "$work/staged/usr/bin/pelk-viewer" ]] || fail "the launcher ran $exe"
 
-# The same files in the .deb: nothing in lintian's report about them.
-(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
-report=$(lintian --tag-display-limit 0 "$work"/package/pelk-viewer_*.deb 2>&1 || true)
-mine=$(grep -E '^[EW]: ' <<<"$report" | grep -Ei 'desktop|icon|metainfo|appstream|usr/share/(applications|icons|metainfo)' || true)
-[[ -z $mine ]] || fail "lintian on the menu entry, icons or metadata: $mine"
 echo "desktop entry, icons and metadata valid; launched $exe from Exec=$(key Exec)"

@@ -35,7 +35,9 @@ void renderAndSave()
     // What the model covers looks the same on black and on white; what
     // differs is background, and becomes transparent.
     const std::vector<unsigned char> black = frameOn(0), white = frameOn(1);
-    const auto at = [](int x, int y) { return (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 3; };
+    const auto at = [](int x, int y) {
+        return (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 3;
+    };
     const auto covered = [&](int x, int y) {
         std::size_t i = at(x, y);
         return std::equal(&black[i], &black[i] + 3, &white[i]);

@@ -45,9 +45,19 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode = 0
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// The command with both its output streams appended to `file`: a pipe
+// nobody drains would stall a chatty desktop.
+std::vector<std::string> logged(const std::string& file, const std::vector<std::string>& command)
+{
+    std::vector<std::string> full{"sh", "-c", "exec \"$@\" >>" + file + " 2>&1", "sh"};
+    full.insert(full.end(), command.begin(), command.end());
+    return full;
 }
 
 // Processes whose environment names this HOME: everything the desktop
@@ -64,14 +74,12 @@ std::vector<pid_t> processesWithHome(const std::string& home)
         long pid = std::strtol(d->d_name, &end, 10);
         if (*end || pid <= 0 || pid == getpid())
             continue;
-        std::string env = readFile("/proc/" + std::string(d->d_name) + "/environ");
-        for (std::size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
-            if (env.compare(at, entry.size() + 1, entry + '\0') == 0 ||
-                (env.compare(at, entry.size(), entry) == 0 && at + entry.size() == env.size()))
+        std::istringstream env(readFile("/proc/" + std::string(d->d_name) + "/environ"));
+        for (std::string e; std::getline(env, e, '\0');)
+            if (e == entry) {
                 found.push_back(pid_t(pid));
-            if (env.find('\0', at) == std::string::npos)
                 break;
-        }
+            }
     }
     closedir(proc);
     return found;
@@ -159,20 +167,14 @@ bool Desktop::startX11WindowManager(const std::vector<std::string>& command,
     full.insert(full.end(), command.begin(), command.end());
     std::vector<std::string> withDisplay = env;
     withDisplay.push_back("DISPLAY=" + xvfb_->display());
-    // Both streams into the log: a pipe nobody drains would stall a chatty
-    // window manager.
-    std::vector<std::string> logged{"sh", "-c", "exec \"$@\" >>" + home_ + "/desktop.log 2>&1", "sh"};
-    logged.insert(logged.end(), full.begin(), full.end());
-    desktop_ = spawn(logged, withDisplay);
-    return waitForWindowManager(kind_.closing == Closing::NetCloseWindow);
+    desktop_ = spawn(logged(home_ + "/desktop.log", full), withDisplay);
+    return waitForWindowManager(kind_.ewmh);
 }
 
 bool Desktop::startCompositor(const std::vector<std::string>& command,
                               const std::vector<std::string>& env)
 {
-    std::vector<std::string> logged{"sh", "-c", "exec \"$@\" >>" + home_ + "/desktop.log 2>&1", "sh"};
-    logged.insert(logged.end(), command.begin(), command.end());
-    desktop_ = spawn(logged, env);
+    desktop_ = spawn(logged(home_ + "/desktop.log", command), env);
     const std::string file = home_ + "/display";
     for (auto end = after(60000); Clock::now() < end; pause(50)) {
         if (access(file.c_str(), R_OK) == 0) {
@@ -180,7 +182,7 @@ bool Desktop::startCompositor(const std::vector<std::string>& command,
             std::string display, xauthority;
             std::getline(lines, display);
             std::getline(lines, xauthority);
-            return openDisplay(display, xauthority) && waitForWindowManager(true);
+            return openDisplay(display, xauthority) && waitForWindowManager(kind_.ewmh);
         }
         if (waitFor(desktop_.pid, 0) != -1) {
             desktop_.pid = -1;
@@ -195,9 +197,8 @@ bool Desktop::startCompositor(const std::vector<std::string>& command,
 bool Desktop::startWeston(const std::vector<std::string>& command,
                           const std::vector<std::string>& env)
 {
-    std::vector<std::string> logged{"sh", "-c", "exec \"$@\" >>" + home_ + "/desktop.err 2>&1", "sh"};
-    logged.insert(logged.end(), command.begin(), command.end());
-    desktop_ = spawn(logged, env);
+    // Its own log goes to desktop.log.
+    desktop_ = spawn(logged(home_ + "/desktop.err", command), env);
     const std::string marker = "xserver listening on display ";
     for (auto end = after(60000); Clock::now() < end; pause(50)) {
         std::string text = readFile(home_ + "/desktop.log");
@@ -206,7 +207,7 @@ bool Desktop::startWeston(const std::vector<std::string>& command,
             std::string display = text.substr(at + marker.size());
             display = display.substr(0, display.find_first_of("\r\n"));
             // Weston starts its Xwayland when the first client connects.
-            return openDisplay(display, "") && waitForWindowManager(false);
+            return openDisplay(display, "") && waitForWindowManager(kind_.ewmh);
         }
         if (waitFor(desktop_.pid, 0) != -1) {
             desktop_.pid = -1;
@@ -260,7 +261,8 @@ bool Desktop::waitForWindowManager(bool ewmh)
             // Without EWMH, a window manager is the one client allowed to
             // redirect the root's children.
             XWindowAttributes a;
-            if (XGetWindowAttributes(dpy_, root, &a) && (a.all_event_masks & SubstructureRedirectMask))
+            if (XGetWindowAttributes(dpy_, root, &a) &&
+                (a.all_event_masks & SubstructureRedirectMask))
                 return true;
         }
         if (desktop_.pid > 0 && waitFor(desktop_.pid, 0) != -1) {

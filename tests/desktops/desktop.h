@@ -39,6 +39,7 @@ struct DesktopKind {
     std::vector<std::string> command;  // {home}, {runtime}, {socket}, {config} are filled in
     std::vector<std::string> env;      // extra environment entries for the desktop
     bool sessionBus;                   // a private bus for an X11 window manager
+    bool ewmh;                         // announces itself through _NET_SUPPORTING_WM_CHECK
     Focus focus;
     Closing closing;
     bool tiling;     // the desktop gives the window a tile, not its requested size
@@ -65,7 +66,8 @@ public:
 private:
     bool startX11WindowManager(const std::vector<std::string>& command,
                                const std::vector<std::string>& env);
-    bool startCompositor(const std::vector<std::string>& command, const std::vector<std::string>& env);
+    bool startCompositor(const std::vector<std::string>& command,
+                         const std::vector<std::string>& env);
     bool startWeston(const std::vector<std::string>& command, const std::vector<std::string>& env);
     bool openDisplay(const std::string& name, const std::string& xauthority);
     bool waitForWindowManager(bool ewmh);
