@@ -290,8 +290,9 @@ std::string describeExit(int status)
 }
 
 const char* const i3Tiling = "# i3 config file (v4)\nfont pango:monospace 8\n";
+// Matched by the window's class, as a user's rule for a program would be.
 const char* const i3Floating = "# i3 config file (v4)\nfont pango:monospace 8\n"
-                               "for_window [title=\"^01~ Pelk Viewer$\"] floating enable\n";
+                               "for_window [class=\"^pelk-viewer$\"] floating enable\n";
 
 // Columns: name, title, package, launch, command, environment, session bus,
 // EWMH, focus, closing, tiling, smoke case only, i3 configuration.
@@ -310,7 +311,7 @@ const std::vector<DesktopKind> desktops = {
      Closing::NetCloseWindow, false, false},
     {"I3Tiling", "i3, tiling", "i3-wm", Launch::X11WindowManager, {"i3", "-c", "{config}"}, {},
      false, true, Focus::Activate, Closing::NetCloseWindow, true, false, i3Tiling},
-    {"I3Floating", "i3, floating rule", "i3-wm", Launch::X11WindowManager,
+    {"I3Floating", "i3, floating rule for its class", "i3-wm", Launch::X11WindowManager,
      {"i3", "-c", "{config}"}, {}, false, true, Focus::Activate, Closing::NetCloseWindow, false,
      false, i3Floating},
     {"Twm", "twm (no EWMH)", "twm", Launch::X11WindowManager, {"twm"}, {}, false, false,
