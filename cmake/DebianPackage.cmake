@@ -32,6 +32,22 @@ add_custom_target(manpage ALL DEPENDS ${manpage})
 install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The menu entry, its icons and the software centre's description.
+install(FILES data/pelk-viewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 48 128 256)
+    install(FILES data/icons/${size}x${size}/pelk-viewer.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+# AppStream wants the screenshot on the web: where the project publishes
+# docs/screenshot.png.
+set(PELK_SCREENSHOT_URL "https://pelk-viewer.localhost/screenshot.png" CACHE STRING
+    "Web address of docs/screenshot.png, for the AppStream metadata")
+configure_file(data/pelk-viewer.metainfo.xml.in pelk-viewer.metainfo.xml @ONLY)
+# Named after the component's id, as AppStream looks it up.
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+    RENAME localhost.pelk_viewer.viewer.metainfo.xml)
+
 # The package's maintainer signs its changelog too. Written to a file that
 # changes only with the value, so the changelog is made again when it does.
 set(PELK_PACKAGE_CONTACT "pelk-viewer developers <pelk-viewer@localhost>" CACHE STRING

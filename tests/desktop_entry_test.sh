@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The viewer as a desktop's menu knows it: installed into a staging prefix,
+# its desktop file, icons and AppStream metadata valid and in place, then
+# started the way a menu launcher starts it, from the desktop file's Exec.
+# With --lintian, only that the same files in the .deb add nothing to
+# lintian's complaints (slow: it runs with the desktop matrix).
+# Usage: desktop_entry_test.sh [--lintian] BUILD_DIR
+set -euo pipefail
+lintian=false
+[[ $1 == --lintian ]] && { lintian=true; shift; }
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if $lintian; then
+    trap 'rm -rf "$work"' EXIT
+    "$here/../scripts/ensure-packages" lintian
+    (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
+    report=$(lintian --tag-display-limit 0 "$work"/package/pelk-viewer_*.deb 2>&1 || true)
+    mine=$(grep -E '^[EW]: ' <<<"$report" |
+           grep -Ei 'desktop|icon|metainfo|appstream|usr/share/(applications|icons|metainfo)' || true)
+    [[ -z $mine ]] || fail "lintian on the menu entry, icons or metadata: $mine"
+    echo "lintian says nothing about the menu entry, icons or metadata"
+    exit 0
+fi
+
+"$here/../scripts/ensure-packages" desktop-file-utils appstream libglib2.0-bin x11-utils xvfb
+
+xvfb_pid=
+viewer_pid=
+cleanup() {
+    [[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null
+share=$work/staged/usr/share
+desktop=$share/applications/pelk-viewer.desktop
+[[ -f $desktop ]] || fail "no share/applications/pelk-viewer.desktop"
+
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[[ -z $out ]] || fail "desktop-file-validate warns: $out"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(key StartupWMClass) == pelk-viewer ]] || fail "StartupWMClass is '$(key StartupWMClass)'"
+[[ ";$(key Categories)" == *";Graphics;"* ]] || fail "not in Graphics: $(key Categories)"
+
+icon=$(key Icon)
+for size in 48 128 256; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$icon.png
+    [[ -f $png ]] || fail "no ${size}x${size} icon $png"
+    file -b "$png" | grep -q "^PNG image data, $size x $size, 8-bit.*RGBA\|^PNG image data, $size x $size, 8-bit colormap" ||
+        fail "$png: $(file -b "$png")"
+done
+
+metainfo=("$share"/metainfo/*.xml)
+[[ ${#metainfo[@]} == 1 && -f ${metainfo[0]} ]] || fail "expected one metainfo file: ${metainfo[*]}"
+# Information (I:) and pedantic (P:) notes are allowed; warnings and errors not.
+out=$(appstreamcli validate --no-net "${metainfo[0]}" 2>&1) || fail "appstreamcli validate: $out"
+! grep -q '^[EW]:' <<<"$out" || fail "appstreamcli validate: $out"
+# The whole tree: the metadata, and the desktop file and icons it leads to.
+out=$(appstreamcli validate-tree --no-net "$work/staged/usr" 2>&1) || fail "appstreamcli validate-tree: $out"
+! grep -q '^ *[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
+grep -q "<launchable type=\"desktop-id\">pelk-viewer.desktop</launchable>" "${metainfo[0]}" ||
+    fail "the metadata does not launch pelk-viewer.desktop"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "no release $version in the metadata"
+
+# Launched as a menu does (GLib's launcher, the one GNOME uses): Exec is
+# looked up on PATH, where the staged bin/ comes first.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r -t 20 number <&3 || fail "Xvfb did not start"
+export DISPLAY=:$number
+PATH=$work/staged/usr/bin:$PATH XDG_DATA_DIRS=$share:/usr/share gio launch "$desktop" \
+    >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
+window=
+for _ in $(seq 200); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"01~ Pelk Viewer"/ {print $1; exit}')
+    [[ -n $window ]] && break
+    sleep 0.1
+done
+[[ -n $window ]] || fail "no window after launching; launcher said: $(cat "$work/launch.log")"
+props=$(xprop -id "$window" WM_CLASS _NET_WM_PID)
+grep -qx 'WM_CLASS(STRING) = "pelk-viewer", "pelk-viewer"' <<<"$props" || fail "$props"
+viewer_pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
+[[ -n $viewer_pid ]] || fail "no _NET_WM_PID: $props"
+exe=$(readlink "/proc/$viewer_pid/exe") || fail "no process $viewer_pid"
+[[ $exe == "$work/staged/usr/bin/pelk-viewer" ]] || fail "the launcher ran $exe"
+
+echo "desktop entry, icons and metadata valid; launched $exe from Exec=$(key Exec)"
