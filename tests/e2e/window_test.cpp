@@ -83,11 +83,20 @@ TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
     viewer.pointer(5, 5);
     viewer.settle();
 
-    auto pressesWhileHeld = [&viewer](const char* key, const std::string& line) {
+    // The toolkit drops a repeat only while the key is still down when it
+    // handles it, so a viewer lagging behind a busy machine would see the
+    // last repeats after the release. The marker key, tapped while the key
+    // is held, ends the server's repeating and waits until the viewer has
+    // caught up; only then is the key let go.
+    auto holdFor700Ms = [&viewer](const char* key) {
         viewer.press(key);
         hold(700);
-        viewer.release(key);
         std::string out = viewer.settle();
+        viewer.release(key);
+        return out + viewer.settle();
+    };
+    auto pressesWhileHeld = [&](const char* key, const std::string& line) {
+        std::string out = holdFor700Ms(key);
         int n = 0;
         for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
             ++n;
@@ -107,10 +116,7 @@ TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
 
     // Held F1 with repeats off: it switches them on, its first repeat
     // switches them off again, and the later repeats are dropped.
-    viewer.press("F1");
-    hold(700);
-    viewer.release("F1");
-    EXPECT_EQ(viewer.settle(), "Repeats enabled\nRepeats disabled\n");
+    EXPECT_EQ(holdFor700Ms("F1"), "Repeats enabled\nRepeats disabled\n");
 }
 
 class UnderWindowManager : public ::testing::Test {
