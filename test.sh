@@ -25,7 +25,7 @@ for arg in "$@"; do
 done
 
 scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev \
-    libx11-dev libxtst-dev xvfb openbox apitrace dpkg-dev file man-db
+    libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev file man-db
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON

@@ -31,6 +31,8 @@ struct SessionOptions {
     std::vector<std::string> args;          // the viewer's command line
     std::vector<std::string> wrapper;       // a command to run the viewer under
     int stdoutFd = -1;                      // the viewer's standard output, if not a pipe
+    int closedFd = -1;                      // a standard descriptor the viewer starts without
+    int startTimeoutMs = 20000;             // for its window to appear, and again to be drawn
 };
 
 class ViewerSession {
@@ -75,11 +77,22 @@ public:
     std::string settle(int timeoutMs = 10000);
     // Reads whatever output arrives until the viewer ends; returns it.
     std::string drain(int timeoutMs = 10000);
+    // Reads, with no marker key, until `text` has arrived; returns the output
+    // up to and including it, or all there was if it did not come in time.
+    std::string readUntil(const std::string& text, int timeoutMs = 10000);
     // The wait status once the viewer has ended, or -1 after timeoutMs.
     int waitForExit(int timeoutMs = 10000);
     // Asks the window manager to close the window, as its close button does.
     void closeThroughWindowManager();
     std::string errors();  // what the viewer wrote to standard error so far
+
+    // Faults of the desktop. After killXServer() only waitForExit(), drain()
+    // and errors() are of use.
+    void killXServer();
+    void killWindowManager();
+    // Resizes the screen through RandR, as a display settings tool does;
+    // false if the server refused.
+    bool setScreenSize(int width, int height);
 
 private:
     bool readMore(int timeoutMs);

@@ -42,6 +42,9 @@ XServer::XServer(const std::string& screen)
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
+        // A preload meant for the program under test (the sanitizer build
+        // keeps the GL driver loaded that way) is not the server's business.
+        unsetenv("LD_PRELOAD");
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -82,8 +85,17 @@ XServer::~XServer()
     }
 }
 
+void XServer::crash()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd)
+            int stdoutFd, int closedFd)
 {
     Child child;
     int outPipe[2] = {-1, -1};
@@ -116,6 +128,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(errPipe[1], 2);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
+        if (closedFd >= 0 && closedFd <= 2)
+            close(closedFd);
         execvpe(cArgs[0], cArgs.data(), cEnv.data());
         _exit(127);
     }
