@@ -107,7 +107,10 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        bool replaced = false;
+        // A child gets a preload only when asked for: the one that keeps
+        // the GL driver in the sanitizer build's test process is not meant
+        // for window managers, and wrappers such as apitrace set their own.
+        bool replaced = entry.rfind("LD_PRELOAD=", 0) == 0;
         for (const std::string& extra : env)
             if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1))
                 replaced = true;

@@ -31,7 +31,8 @@ struct Child {
     int err = -1;  // read end of the child's standard error
 };
 
-// Starts argv[0] with the given extra environment entries ("NAME=value").
+// Starts argv[0] with the given extra environment entries ("NAME=value");
+// LD_PRELOAD is not inherited, only given.
 // Standard input is /dev/null. With stdoutFd >= 0 the child's standard
 // output goes there instead of to a pipe. With closedFd 0, 1 or 2 the child
 // starts with that standard descriptor closed.
