@@ -50,7 +50,7 @@ if command -v clang++ >/dev/null; then
     build build/clang -DCMAKE_CXX_COMPILER=clang++
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows)$' \
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \
     "${ctest_args[@]}")
 
 if [[ ${CI:-} == true ]]; then
