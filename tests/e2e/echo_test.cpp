@@ -32,7 +32,7 @@ void runCases(ViewerSession& viewer, const std::vector<Case>& cases)
 auto tap(const char* key) { return [key](ViewerSession& v) { v.tap(key); }; }
 
 // Holds the modifiers, taps the key, lets the modifiers go.
-auto chord(std::vector<const char*> modifiers, const char* key)
+auto chord(const std::vector<const char*>& modifiers, const char* key)
 {
     return [modifiers, key](ViewerSession& v) {
         for (const char* m : modifiers)

@@ -53,6 +53,7 @@ TEST(Faults, ConsoleReaderGone)
 TEST(Faults, ConsoleFull)
 {
     int full = open("/dev/full", O_WRONLY);
+    // cppcheck-suppress resourceLeak ; it returns only when the open failed
     ASSERT_GE(full, 0);
     ViewerSession viewer({false, {}, {}, full});
     close(full);

@@ -7,12 +7,12 @@
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
@@ -67,9 +67,8 @@ std::string viewerPath()
     return path ? path : PELK_VIEWER_DEFAULT;
 }
 
-ViewerSession::ViewerSession(const SessionOptions& options)
+ViewerSession::ViewerSession(const SessionOptions& options) : server_(std::make_unique<XServer>())
 {
-    server_ = std::make_unique<XServer>();
     if (server_->display().empty()) {
         failure_ = "Xvfb did not start";
         return;
@@ -169,7 +168,7 @@ Geometry ViewerSession::geometry() const
 int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
 int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
 
-bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs)
+bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
         Geometry g = geometry();
@@ -189,7 +188,7 @@ Rgb ViewerSession::pixel(int x, int y) const
     return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
 }
 
-bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
+bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(10))
         if (near(pixel(x, y), expected))
@@ -356,7 +355,7 @@ void ViewerSession::closeThroughWindowManager()
     sync();
 }
 
-std::string ViewerSession::errors()
+std::string ViewerSession::errors()  // NOLINT(readability-make-member-function-const): reads a pipe
 {
     std::string text;
     char buffer[4096];

@@ -55,10 +55,10 @@ public:
     int screenWidth() const;
     int screenHeight() const;
     // Polls the geometry until it matches, at most timeoutMs.
-    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000);
+    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000) const;
     // Pixel of the live window, x to the right and y downwards.
     Rgb pixel(int x, int y) const;
-    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000);
+    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000) const;
 
     // Input, through XTest as if from the devices.
     void focus();

@@ -60,7 +60,7 @@ void holdWindowRequests(bool hold) { holdingWindowRequests = hold; }
     extern "C" ret name params                                 \
     {                                                          \
         note(#name, {LIST recorded});                          \
-        static auto next = real<ret(*) params>(#name);         \
+        static auto next = real<ret(*) params>(#name); /* NOLINT(bugprone-macro-parentheses): a type */ \
         Nested nested;                                         \
         return next args;                                      \
     }
@@ -105,7 +105,7 @@ extern "C" int glutGetModifiers()
     extern "C" void name params                               \
     {                                                         \
         note(#name, {LIST recorded});                         \
-        static auto next = real<void(*) params>(#name);       \
+        static auto next = real<void(*) params>(#name); /* NOLINT(bugprone-macro-parentheses): a type */ \
         Nested nested;                                        \
         if (!holdingWindowRequests)                           \
             next args;                                        \

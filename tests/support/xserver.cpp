@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +12,12 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 std::vector<char*> cStrings(std::vector<std::string>& strings)
 {
     std::vector<char*> result;
+    result.reserve(strings.size() + 1);
     for (std::string& s : strings)
         result.push_back(s.data());
     result.push_back(nullptr);
