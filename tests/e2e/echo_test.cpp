@@ -55,6 +55,7 @@ protected:
     ViewerSession viewer;
 };
 
+// clang-format off
 TEST_F(Echo, CharacterKeyPresses)
 {
     const std::string at = " at position : (120,45)\n";
@@ -202,6 +203,7 @@ TEST_F(Echo, Mouse)
         {"wheel is silent", [](ViewerSession& v) { v.buttonDown(4); v.buttonUp(4); v.buttonDown(5); v.buttonUp(5); }, ""},
     });
 }
+// clang-format on
 
 TEST(EscapeKey, EndsTheViewerWithStatusZeroAndWritesNothing)
 {
