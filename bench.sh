@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Measures the viewer against two baselines on the same toolkit, window and
 # buffers: a clear-only loop and a plain loop sending the viewer's GL calls.
-# Usage: ./bench.sh [RUNS [SECONDS]]   (default 5 runs of 3 seconds each)
+# Usage: ./bench.sh [ROUNDS [SECONDS]]   (default 12 rounds of 2 seconds per program)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 

@@ -26,7 +26,7 @@ for arg in "$@"; do
 done
 
 scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev \
-    libx11-dev libxtst-dev xvfb openbox apitrace dpkg-dev file man-db
+    libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev file man-db
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
@@ -51,7 +51,7 @@ if command -v clang++ >/dev/null; then
     build build/clang -DCMAKE_CXX_COMPILER=clang++
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows)$' \
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \
     "${ctest_args[@]}")
 
 if [[ ${CI:-} == true ]]; then

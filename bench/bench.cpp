@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Runs the viewer and its baselines in turn on one private Xvfb and
-// reports the medians: frames per second, CPU time per frame, time from
-// start to the first frame on screen, peak resident memory; and, for the
-// viewer, how long a burst of 3,000 pointer moves takes to be echoed.
+// compares them: frames per second, CPU time per frame, time from start to
+// the first frame on screen, peak resident memory; and, for the viewer, how
+// long a burst of 3,000 pointer moves takes to be echoed.
+//
+// On a shared machine two runs of the same program differ by a quarter, so
+// a ratio of two single runs says little. Each round runs the viewer between
+// the two baselines (plain, viewer, clear; then clear, viewer, plain), so
+// that each ratio is taken from back-to-back runs; the report gives the
+// median of those per-round ratios with a 95 % bootstrap interval.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,7 +126,6 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
                                  210 + (i / 500) * 60 + i % 7, CurrentTime);
         XFlush(dpy);
         int lines = 0;
-        std::string tail;
         while (lines < 3000 && seconds(Clock::now() - b0) < 30) {
             pollfd p{child.out, POLLIN, 0};
             poll(&p, 1, 100);
@@ -145,8 +151,40 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
 
 double median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Interval {
+    double median, low, high;
+};
+
+// The median and its 95 % percentile-bootstrap interval. The seed is fixed,
+// so the same samples always give the same interval.
+Interval bootstrap(const std::vector<double>& v)
+{
+    Interval result{median(v), 0, 0};
+    if (v.size() < 2) {
+        result.low = result.high = result.median;
+        return result;
+    }
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::size_t> pick(0, v.size() - 1);
+    std::vector<double> medians, resample(v.size());
+    const int resamples = 10000;
+    medians.reserve(resamples);
+    for (int i = 0; i < resamples; ++i) {
+        for (double& x : resample)
+            x = v[pick(random)];
+        medians.push_back(median(resample));
+    }
+    std::sort(medians.begin(), medians.end());
+    result.low = medians[std::size_t(resamples * 0.025)];
+    result.high = medians[std::size_t(resamples * 0.975) - 1];
+    return result;
 }
 
 }  // namespace
@@ -155,14 +193,14 @@ int main(int argc, char** argv)
 {
     if (argc < 5) {
         std::cerr << "usage: " << argv[0]
-                  << " FRAME_COUNTER.so VIEWER PLAIN_LOOP CLEAR_LOOP [RUNS] [SECONDS]\n";
+                  << " FRAME_COUNTER.so VIEWER PLAIN_LOOP CLEAR_LOOP [ROUNDS] [SECONDS]\n";
         return 2;
     }
     const std::string counterLib = argv[1];
     const std::vector<std::pair<std::string, std::string>> programs{
         {"viewer", argv[2]}, {"plain loop", argv[3]}, {"clear loop", argv[4]}};
-    const int runs = argc > 5 ? std::atoi(argv[5]) : 5;
-    const double windowSeconds = argc > 6 ? std::atof(argv[6]) : 3.0;
+    const int runs = argc > 5 ? std::atoi(argv[5]) : 12;
+    const double windowSeconds = argc > 6 ? std::atof(argv[6]) : 2.0;
 
     XServer server;
     if (server.display().empty()) {
@@ -176,24 +214,42 @@ int main(int argc, char** argv)
     }
     XSetErrorHandler(ignoreXErrors);
 
+    // plain, viewer, clear; then clear, viewer, plain; and so on.
     std::map<std::string, std::vector<Sample>> samples;
     for (int r = 0; r < runs; ++r) {
-        for (std::size_t k = 0; k < programs.size(); ++k) {
-            const auto& [name, path] = programs[(k + std::size_t(r)) % programs.size()];
+        const std::size_t order[2][3] = {{1, 0, 2}, {2, 0, 1}};
+        for (std::size_t k : order[r % 2]) {
+            const auto& [name, path] = programs[k];
             Sample s = measure(path, name == "viewer", dpy, server.display(), counterLib,
                                windowSeconds);
             samples[name].push_back(s);
-            std::fprintf(stderr, "run %d %-10s %8.1f fps %7.3f ms CPU/frame %7.1f ms to first frame %6.1f MiB\n",
+            std::fprintf(stderr,
+                         "round %d %-10s %8.1f fps %7.3f ms CPU/frame %7.1f ms to first frame "
+                         "%6.1f MiB\n",
                          r + 1, name.c_str(), s.fps, s.cpuMsPerFrame, s.firstFrameMs, s.peakMiB);
         }
     }
     XCloseDisplay(dpy);
 
-    auto med = [&samples](const std::string& name, double Sample::*field) {
+    auto values = [&samples](const std::string& name, double Sample::*field) {
         std::vector<double> v;
         for (const Sample& s : samples[name])
             v.push_back(s.*field);
-        return median(v);
+        return v;
+    };
+    // The viewer's value over the baseline's, round by round.
+    auto ratios = [&values](const std::string& baseline, double Sample::*field) {
+        std::vector<double> viewer = values("viewer", field), base = values(baseline, field), r;
+        for (std::size_t i = 0; i < viewer.size() && i < base.size(); ++i)
+            if (base[i] > 0)
+                r.push_back(viewer[i] / base[i]);
+        return bootstrap(r);
+    };
+    auto show = [](const Interval& i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f [%.3f, %.3f]%s", i.median, i.low, i.high,
+                      i.low <= 1 && 1 <= i.high ? " within noise" : "");
+        return std::string(text);
     };
     const struct {
         const char* label;
@@ -203,31 +259,36 @@ int main(int argc, char** argv)
                 {"CPU ms per frame", &Sample::cpuMsPerFrame, "%12.3f"},
                 {"ms to first frame", &Sample::firstFrameMs, "%12.1f"},
                 {"peak RSS (MiB)", &Sample::peakMiB, "%12.1f"}};
-    std::printf("medians of %d runs, %.1f s each, 600x560 single-buffered, on %s\n\n", runs,
-                windowSeconds, "Xvfb");
-    std::printf("%-20s%12s%12s%12s%14s%14s\n", "", "viewer", "plain loop", "clear loop",
-                "viewer/plain", "viewer/clear");
+    std::printf("%d rounds of %.1f s per program, 600x560 single-buffered, on Xvfb\n", runs,
+                windowSeconds);
+    std::printf("medians; ratios: median of back-to-back pairs [95 %% bootstrap interval]\n\n");
+    std::printf("%-20s%12s%12s%12s   %-34s%-34s\n", "", "viewer", "plain loop", "clear loop",
+                "viewer / plain", "viewer / clear");
     for (const auto& row : rows) {
-        double v = med("viewer", row.field), p = med("plain loop", row.field),
-               c = med("clear loop", row.field);
         std::printf("%-20s", row.label);
-        std::printf(row.format, v);
-        std::printf(row.format, p);
-        std::printf(row.format, c);
-        std::printf("%14.3f%14.3f\n", p ? v / p : 0, c ? v / c : 0);
+        for (const char* name : {"viewer", "plain loop", "clear loop"})
+            std::printf(row.format, median(values(name, row.field)));
+        std::printf("   %-34s%-34s\n", show(ratios("plain loop", row.field)).c_str(),
+                    show(ratios("clear loop", row.field)).c_str());
     }
-    double burst = med("viewer", &Sample::burstMs);
+    double burst = median(values("viewer", &Sample::burstMs));
     std::printf("\n3000 pointer moves echoed in %.1f ms (median)\n", burst);
 
-    const double fpsRatio = med("viewer", &Sample::fps) / med("plain loop", &Sample::fps);
-    const double memRatio = med("viewer", &Sample::peakMiB) / med("plain loop", &Sample::peakMiB);
-    const double startRatio =
-        med("viewer", &Sample::firstFrameMs) / med("plain loop", &Sample::firstFrameMs);
-    std::printf("\ntargets: frame rate >= 0.97 of plain: %.3f %s; peak memory <= 1.02: %.3f %s; "
-                "first frame <= 1.05: %.3f %s; burst < 1000 ms: %.1f %s\n",
-                fpsRatio, fpsRatio >= 0.97 ? "met" : "MISSED", memRatio,
-                memRatio <= 1.02 ? "met" : "MISSED", startRatio,
-                startRatio <= 1.05 ? "met" : "MISSED", burst,
+    // A target is met when the whole interval meets it, missed when none of
+    // it does; otherwise these rounds cannot tell.
+    auto verdict = [](const Interval& i, double target, bool atLeast) {
+        bool allMeet = atLeast ? i.low >= target : i.high <= target;
+        bool noneMeets = atLeast ? i.high < target : i.low > target;
+        return allMeet ? "met" : noneMeets ? "MISSED" : "not decided (the interval holds the target)";
+    };
+    Interval fps = ratios("plain loop", &Sample::fps), mem = ratios("plain loop", &Sample::peakMiB),
+             start = ratios("plain loop", &Sample::firstFrameMs);
+    std::printf("\ntargets against the plain loop:\n");
+    std::printf("  frame rate >= 0.97: %s, %s\n", show(fps).c_str(), verdict(fps, 0.97, true));
+    std::printf("  peak memory <= 1.02: %s, %s\n", show(mem).c_str(), verdict(mem, 1.02, false));
+    std::printf("  first frame <= 1.05: %s, %s\n", show(start).c_str(),
+                verdict(start, 1.05, false));
+    std::printf("  burst < 1000 ms: %.1f, %s\n", burst,
                 burst >= 0 && burst < 1000 ? "met" : "MISSED");
     return 0;
 }

@@ -23,6 +23,7 @@ constexpr Point mirrored(Point p) { return {p.x, -p.y, p.z}; }
 constexpr float zA = 0.495f, zB = 0.48f, zC = 0.475f, zD = 0.47f;
 constexpr float zE = 0.349f, zF = 0.185f, zG = 0.0f;
 
+// clang-format off
 // Centre of the top.
 constexpr Point P{0.5f, 0.0f, zA};
 
@@ -94,6 +95,7 @@ constexpr Point skirt[] = {
     F3, G8,  G9,  F3,  F4,  G9,  G10, F4,  G11, F5,  G12, G13, F5,  G14, G15,
     F5, G16, F6,  G17, G18, F6,  F7,  G18, G19, F7,  G20, G21, F7,  F8,  G21,
     G22, F8, G23, G24, F8,  F9,  G24, G25, F9,  F10, G25, G26, F10, G0,  F0};
+// clang-format on
 
 template <std::size_t N>
 void send(GLenum mode, const Point (&sequence)[N])

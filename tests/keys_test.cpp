@@ -47,6 +47,7 @@ TEST_P(KeyPress, WritesTheKeyLineThenTheSingleModifier)
     EXPECT_EQ(echo.text(), p.echo);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyPress,
     ::testing::Values(
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         Press{'b', GLUT_ACTIVE_ALT, 1, 2, "Alt Held\n"},
         Press{'s', GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT, 1, 2, ""},
         Press{'S', 0, 1, 2, "Pressed key : S at position : (1,2)\n"}));
+// clang-format on
 
 struct ModifierCase {
     int modifiers;
@@ -88,6 +90,7 @@ TEST_P(ModifierEcho, NamesExactlyOneHeldModifier)
     EXPECT_EQ(echo.text(), GetParam().echo);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(AllCombinations, ModifierEcho,
                          ::testing::Values(ModifierCase{0, ""},
                                            ModifierCase{1, "Shift Held\n"},
@@ -97,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(AllCombinations, ModifierEcho,
                                            ModifierCase{5, ""},
                                            ModifierCase{6, ""},
                                            ModifierCase{7, ""}));
+// clang-format on
 
 TEST_F(Keys, EveryOtherCodeWritesThePositionEcho)
 {
@@ -158,6 +162,7 @@ TEST_P(ColourRelease, SetsTheClearColourThenEchoes)
     EXPECT_EQ(again.text(), echo.text());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Letters, ColourRelease,
                          ::testing::Values(Release{'b', 0.71f, 1, 0.89f},
                                            Release{'g', 0, 1, 0.3f},
@@ -168,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, ColourRelease,
                                            Release{'u', 0.5f, 0.5f, 0.5f},
                                            Release{'w', 1, 1, 1},
                                            Release{'y', 1, 1, 0}));
+// clang-format on
 
 TEST_F(Keys, ReleasingSSwitchesBetweenSmoothAndFlat)
 {
@@ -220,6 +226,7 @@ TEST_P(SpecialKey, EchoesItsNameWhateverTheModifiers)
     EXPECT_TRUE(calls.empty()) << "first call: " << calls.front();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SpecialKey,
     ::testing::Values(SpecialCase{GLUT_KEY_F2, "Pressed F2\n"}, SpecialCase{GLUT_KEY_F3, "Pressed F3\n"},
@@ -239,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Codes no key of the table has: silent.
                       SpecialCase{0, ""}, SpecialCase{13, ""}, SpecialCase{99, ""},
                       SpecialCase{109, ""}, SpecialCase{-1, ""}, SpecialCase{1000, ""}));
+// clang-format on
 
 TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
 {

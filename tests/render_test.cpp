@@ -208,7 +208,7 @@ protected:
         resize(600, 560);
         display();
         glFinish();
-        pixels_.assign(600 * 560 * 3, 0);
+        pixels_.assign(std::size_t(600) * 560 * 3, 0);
         glReadBuffer(GL_FRONT);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 600, 560, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());

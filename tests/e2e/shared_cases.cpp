@@ -10,7 +10,7 @@ using namespace std::string_literals;
 auto tap(const char* key) { return [key](ViewerSession& v) { v.tap(key); }; }
 
 // Holds the modifiers, taps the key, lets the modifiers go.
-auto chord(std::vector<const char*> modifiers, const char* key)
+auto chord(const std::vector<const char*>& modifiers, const char* key)
 {
     return [modifiers, key](ViewerSession& v) {
         for (const char* m : modifiers)

@@ -24,6 +24,7 @@ namespace {
 
 // --- reading a dump -------------------------------------------------------
 
+// clang-format off
 const std::map<std::string, double> enums{
     {"GL_PROJECTION", GL_PROJECTION},       {"GL_MODELVIEW", GL_MODELVIEW},
     {"GL_TRIANGLE_FAN", GL_TRIANGLE_FAN},   {"GL_TRIANGLE_STRIP", GL_TRIANGLE_STRIP},
@@ -34,6 +35,7 @@ const std::map<std::string, double> enums{
     {"GL_DEPTH_TEST", GL_DEPTH_TEST},       {"GL_LEQUAL", GL_LEQUAL},
     {"GL_COLOR_BUFFER_BIT", GL_COLOR_BUFFER_BIT}, {"GL_DEPTH_BUFFER_BIT", GL_DEPTH_BUFFER_BIT},
 };
+// clang-format on
 
 // Single-precision entry points: their arguments are compared as floats.
 bool takesFloats(const std::string& name)

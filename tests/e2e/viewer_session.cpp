@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
@@ -67,9 +69,8 @@ std::string viewerPath()
 }
 
 ViewerSession::ViewerSession(const SessionOptions& options)
-    : separateMoves_(options.separateMoves)
+    : server_(std::make_unique<XServer>()), separateMoves_(options.separateMoves)
 {
-    server_ = std::make_unique<XServer>();
     if (server_->display().empty()) {
         failure_ = "Xvfb did not start";
         return;
@@ -107,12 +108,17 @@ ViewerSession::ViewerSession(const SessionOptions& options)
     std::vector<std::string> command = options.wrapper;
     command.push_back(viewerPath());
     command.insert(command.end(), options.args.begin(), options.args.end());
-    viewer_ = spawn(command, {displayEnv}, options.stdoutFd);
+    std::vector<std::string> env{displayEnv};
+    // The sanitizer build's tests name a library to preload into the viewer
+    // alone, never into the servers and window managers.
+    if (const char* preload = std::getenv("PELK_VIEWER_PRELOAD"))
+        env.push_back("LD_PRELOAD="s + preload);
+    viewer_ = spawn(command, env, options.stdoutFd, options.closedFd);
     if (viewer_.out >= 0)
         fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
-    for (auto end = after(20000); !window_ && Clock::now() < end; pause(20))
+    for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20))
         window_ = findWindowByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
     if (!window_) {
         failure_ = "the viewer's window did not appear; standard error: " + errors();
@@ -120,7 +126,7 @@ ViewerSession::ViewerSession(const SessionOptions& options)
     }
     // The first frame clears to white.
     bool drawn = false;
-    for (auto end = after(20000); !drawn && Clock::now() < end; pause(20)) {
+    for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20)) {
         XWindowAttributes a;
         drawn = XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable &&
                 near(pixel(2, 2), rgb(1, 1, 1));
@@ -164,7 +170,7 @@ Geometry ViewerSession::geometry() const
 int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
 int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
 
-bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs)
+bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
         Geometry g = geometry();
@@ -184,7 +190,7 @@ Rgb ViewerSession::pixel(int x, int y) const
     return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
 }
 
-bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
+bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(10))
         if (near(pixel(x, y), expected))
@@ -294,6 +300,25 @@ std::string ViewerSession::settle(int timeoutMs)
     return all + "[no echo of the " + key + " marker within " + std::to_string(timeoutMs) + " ms]";
 }
 
+std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
+{
+    for (auto end = after(timeoutMs);;) {
+        std::size_t at = output_.find(text);
+        if (at != std::string::npos) {
+            std::string upTo = output_.substr(0, at + text.size());
+            output_.erase(0, at + text.size());
+            return upTo;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            break;
+        readMore(int(left.count()));
+    }
+    std::string all = output_;
+    output_.clear();
+    return all;
+}
+
 std::string ViewerSession::drain(int timeoutMs)
 {
     for (auto end = after(timeoutMs); Clock::now() < end;) {
@@ -334,7 +359,7 @@ void ViewerSession::closeThroughWindowManager()
     sync();
 }
 
-std::string ViewerSession::errors()
+std::string ViewerSession::errors()  // NOLINT(readability-make-member-function-const): reads a pipe
 {
     std::string text;
     char buffer[4096];
@@ -342,4 +367,67 @@ std::string ViewerSession::errors()
     while (viewer_.err >= 0 && (n = read(viewer_.err, buffer, sizeof buffer)) > 0)
         text.append(buffer, std::size_t(n));
     return text;
+}
+
+void ViewerSession::killXServer()
+{
+    // Our own connection would take this process down with it (Xlib exits
+    // on a lost connection), so it goes first.
+    if (dpy_)
+        XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    server_->crash();
+}
+
+void ViewerSession::killWindowManager()
+{
+    if (wm_.pid <= 0)
+        return;
+    kill(wm_.pid, SIGKILL);
+    waitpid(wm_.pid, nullptr, 0);
+    wm_.pid = -1;
+}
+
+bool ViewerSession::setScreenSize(int width, int height)
+{
+    Window root = DefaultRootWindow(dpy_);
+    XRRScreenResources* res = XRRGetScreenResources(dpy_, root);
+    if (!res || res->noutput < 1 || res->ncrtc < 1) {
+        if (res)
+            XRRFreeScreenResources(res);
+        return false;
+    }
+    RROutput output = res->outputs[0];
+    RRMode mode = 0;
+    for (int i = 0; i < res->nmode; ++i)
+        if (int(res->modes[i].width) == width && int(res->modes[i].height) == height)
+            mode = res->modes[i].id;
+    if (!mode) {
+        // A mode lives as long as the connection that made it: ours.
+        std::string name = std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = unsigned(width);
+        info.height = unsigned(height);
+        info.name = name.data();
+        info.nameLength = unsigned(name.size());
+        mode = XRRCreateMode(dpy_, root, &info);
+        XRRAddOutputMode(dpy_, output, mode);
+    }
+    // The screen must hold the output's mode at every step: shrink the mode
+    // first and then the screen, or grow the screen first.
+    auto screenTo = [&] {
+        XRRSetScreenSize(dpy_, root, width, height, width * 254 / 960, height * 254 / 960);
+    };
+    XWindowAttributes now{};
+    XGetWindowAttributes(dpy_, root, &now);  // DisplayWidth() keeps the size at connection
+    bool growing = width > now.width || height > now.height;
+    if (growing)
+        screenTo();
+    Status s = XRRSetCrtcConfig(dpy_, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                                &output, 1);
+    if (!growing)
+        screenTo();
+    XRRFreeScreenResources(res);
+    sync();
+    return s == Success;
 }

@@ -35,6 +35,8 @@ struct SessionOptions {
     // Windows merges pointer moves that wait in a queue into one: a
     // modifier tap after each move keeps them apart.
     bool separateMoves = false;
+    int closedFd = -1;                      // a standard descriptor the viewer starts without
+    int startTimeoutMs = 20000;             // for its window to appear, and again to be drawn
 };
 
 class ViewerSession {
@@ -57,10 +59,10 @@ public:
     int screenWidth() const;
     int screenHeight() const;
     // Polls the geometry until it matches, at most timeoutMs.
-    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000);
+    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000) const;
     // Pixel of the live window, x to the right and y downwards.
     Rgb pixel(int x, int y) const;
-    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000);
+    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000) const;
 
     // Input, through XTest as if from the devices.
     void focus();
@@ -79,11 +81,22 @@ public:
     std::string settle(int timeoutMs = 10000);
     // Reads whatever output arrives until the viewer ends; returns it.
     std::string drain(int timeoutMs = 10000);
+    // Reads, with no marker key, until `text` has arrived; returns the output
+    // up to and including it, or all there was if it did not come in time.
+    std::string readUntil(const std::string& text, int timeoutMs = 10000);
     // The wait status once the viewer has ended, or -1 after timeoutMs.
     int waitForExit(int timeoutMs = 10000);
     // Asks the window manager to close the window, as its close button does.
     void closeThroughWindowManager();
     std::string errors();  // what the viewer wrote to standard error so far
+
+    // Faults of the desktop. After killXServer() only waitForExit(), drain()
+    // and errors() are of use.
+    void killXServer();
+    void killWindowManager();
+    // Resizes the screen through RandR, as a display settings tool does;
+    // false if the server refused.
+    bool setScreenSize(int width, int height);
 
 private:
     bool readMore(int timeoutMs);

@@ -61,7 +61,7 @@ void holdWindowRequests(bool hold) { holdingWindowRequests = hold; }
     extern "C" ret name params                                 \
     {                                                          \
         note(#name, {LIST recorded});                          \
-        static auto next = real<ret(*) params>(#name);         \
+        static auto next = real<ret(*) params>(#name); /* NOLINT(bugprone-macro-parentheses): a type */ \
         Nested nested;                                         \
         return next args;                                      \
     }
@@ -106,7 +106,7 @@ extern "C" int glutGetModifiers()
     extern "C" void name params                               \
     {                                                         \
         note(#name, {LIST recorded});                         \
-        static auto next = real<void(*) params>(#name);       \
+        static auto next = real<void(*) params>(#name); /* NOLINT(bugprone-macro-parentheses): a type */ \
         Nested nested;                                        \
         if (!holdingWindowRequests)                           \
             next args;                                        \

@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +13,12 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 std::vector<char*> cStrings(std::vector<std::string>& strings)
 {
     std::vector<char*> result;
+    result.reserve(strings.size() + 1);
     for (std::string& s : strings)
         result.push_back(s.data());
     result.push_back(nullptr);
@@ -43,6 +42,9 @@ XServer::XServer(const std::string& screen)
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
+        // A preload meant for the program under test (the sanitizer build
+        // keeps the GL driver loaded that way) is not the server's business.
+        unsetenv("LD_PRELOAD");
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -83,8 +85,17 @@ XServer::~XServer()
     }
 }
 
+void XServer::crash()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd)
+            int stdoutFd, int closedFd)
 {
     Child child;
     int outPipe[2] = {-1, -1};
@@ -96,7 +107,10 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        bool replaced = false;
+        // A child gets a preload only when asked for: the one that keeps
+        // the GL driver in the sanitizer build's test process is not meant
+        // for window managers, and wrappers such as apitrace set their own.
+        bool replaced = entry.rfind("LD_PRELOAD=", 0) == 0;
         for (const std::string& extra : env)
             if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1))
                 replaced = true;
@@ -117,6 +131,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(errPipe[1], 2);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
+        if (closedFd >= 0 && closedFd <= 2)
+            close(closedFd);
         execvpe(cArgs[0], cArgs.data(), cEnv.data());
         _exit(127);
     }

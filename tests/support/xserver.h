@@ -17,6 +17,8 @@ public:
 
     // ":N", or empty when the server could not be started.
     const std::string& display() const { return display_; }
+    // Kills the server at once, as a crash would, and waits until it is gone.
+    void crash();
 
 private:
     pid_t pid_ = -1;
@@ -30,11 +32,13 @@ struct Child {
     int err = -1;  // read end of the child's standard error
 };
 
-// Starts argv[0] with the given extra environment entries ("NAME=value").
+// Starts argv[0] with the given extra environment entries ("NAME=value");
+// LD_PRELOAD is not inherited, only given.
 // Standard input is /dev/null. With stdoutFd >= 0 the child's standard
-// output goes there instead of to a pipe.
+// output goes there instead of to a pipe. With closedFd 0, 1 or 2 the child
+// starts with that standard descriptor closed.
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd = -1);
+            int stdoutFd = -1, int closedFd = -1);
 
 // Waits for the child to end, at most timeoutMs; returns its wait status,
 // or -1 on time-out (the child is then left running).
