@@ -12,9 +12,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -220,8 +220,8 @@ int main(int argc, char** argv)
         const std::size_t order[2][3] = {{1, 0, 2}, {2, 0, 1}};
         for (std::size_t k : order[r % 2]) {
             const auto& [name, path] = programs[k];
-            Sample s = measure(path, name == "viewer", dpy, server.display(), counterLib,
-                               windowSeconds);
+            Sample s =
+                measure(path, name == "viewer", dpy, server.display(), counterLib, windowSeconds);
             samples[name].push_back(s);
             std::fprintf(stderr,
                          "round %d %-10s %8.1f fps %7.3f ms CPU/frame %7.1f ms to first frame "
@@ -279,7 +279,9 @@ int main(int argc, char** argv)
     auto verdict = [](const Interval& i, double target, bool atLeast) {
         bool allMeet = atLeast ? i.low >= target : i.high <= target;
         bool noneMeets = atLeast ? i.high < target : i.low > target;
-        return allMeet ? "met" : noneMeets ? "MISSED" : "not decided (the interval holds the target)";
+        return allMeet     ? "met"
+               : noneMeets ? "MISSED"
+                           : "not decided (the interval holds the target)";
     };
     Interval fps = ratios("plain loop", &Sample::fps), mem = ratios("plain loop", &Sample::peakMiB),
              start = ratios("plain loop", &Sample::firstFrameMs);

@@ -37,13 +37,10 @@ void grab(const std::string& path)
     if (!image)
         return;
     const std::string partial = path + ".part";
-    if (std::FILE* out = std::fopen(partial.c_str(), "wb"))
-    {
+    if (std::FILE* out = std::fopen(partial.c_str(), "wb")) {
         std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
-        for (int y = 0; y < image->height; ++y)
-        {
-            for (int x = 0; x < image->width; ++x)
-            {
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
                 const unsigned char rgb[3] = {
                     static_cast<unsigned char>((pixel & image->red_mask) >> 16),
@@ -70,8 +67,7 @@ extern "C" void glClear(GLbitfield mask)
     static long frames = 0;
 
     const long since = frames++ - skip;
-    if (dir && every > 0 && since >= 0 && since % every == 0 && since / every < count)
-    {
+    if (dir && every > 0 && since >= 0 && since % every == 0 && since / every < count) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04ld.ppm", since / every);
         grab(dir + std::string(name));

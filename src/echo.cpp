@@ -56,8 +56,8 @@ const ActionLetter* actionLetter(unsigned char key)
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {
     // The key goes out as its raw byte, whatever it is.
-    out << "Pressed key : " << static_cast<char>(key) << " at position : (" << x << ',' << y
-        << ')' << std::endl;
+    out << "Pressed key : " << static_cast<char>(key) << " at position : (" << x << ',' << y << ')'
+        << std::endl;
     out.clear();
 }
 
@@ -126,7 +126,4 @@ void echoDrag(std::ostream& out, int x, int y)
     echoAt(out, "Mouse dragged with left button at (", x, y);
 }
 
-void echoMove(std::ostream& out, int x, int y)
-{
-    echoAt(out, "Mouse moved at (", x, y);
-}
+void echoMove(std::ostream& out, int x, int y) { echoAt(out, "Mouse moved at (", x, y); }

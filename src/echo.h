@@ -24,11 +24,11 @@ struct ActionLetter {
 const ActionLetter* actionLetter(unsigned char key);  // null for any other key
 
 void echoPosition(std::ostream& out, unsigned char key, int x, int y);
-const char* modifierText(int modifiers);      // the single modifier held
+const char* modifierText(int modifiers);  // the single modifier held
 
 // Special keys.
 const char* repeatsText(bool ignoreRepeats);
-const char* specialKeyText(int key);          // every special key but F1 and Insert
+const char* specialKeyText(int key);  // every special key but F1 and Insert
 const char* insertText(int modifiers);
 
 // Mouse.

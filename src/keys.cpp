@@ -57,8 +57,7 @@ void special(int key, int, int)
         if (const char* text = insertText(glutGetModifiers()))
             echoLine(std::cout, text);
         return;
-    default:
-        break;
+    default: break;
     }
     if (const char* text = specialKeyText(key))
         echoLine(std::cout, text);

@@ -20,7 +20,4 @@ void motion(int x, int y)
         echoDrag(std::cout, x, y);
 }
 
-void motionPassive(int x, int y)
-{
-    echoMove(std::cout, x, y);
-}
+void motionPassive(int x, int y) { echoMove(std::cout, x, y); }

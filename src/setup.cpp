@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <GL/glu.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "viewer.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Made by scripts/render-icons from the viewer's own frame; do not edit.
+// clang-format off
 #include "window_icon.h"
 
 const unsigned long windowIcon[] = {

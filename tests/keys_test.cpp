@@ -256,8 +256,8 @@ TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
     EXPECT_TRUE(ignoreRepeats);
     special(GLUT_KEY_F1, 0, 0);
     EXPECT_FALSE(ignoreRepeats);
-    EXPECT_TRUE(sameCalls(recorder::stop(),
-                          {{"glutIgnoreKeyRepeat", {1}}, {"glutIgnoreKeyRepeat", {0}}}));
+    EXPECT_TRUE(
+        sameCalls(recorder::stop(), {{"glutIgnoreKeyRepeat", {1}}, {"glutIgnoreKeyRepeat", {0}}}));
     EXPECT_EQ(echo.text(), "Repeats disabled\nRepeats enabled\n");
 }
 

@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     mouse(7, GLUT_DOWN, 1, 1);
                 },
                 "", true},
-        Gesture{"LeftLiftWhenNotHeld", [] { mouse(GLUT_LEFT_BUTTON, GLUT_UP, 1, 1); }, "",
-                false},
+        Gesture{"LeftLiftWhenNotHeld", [] { mouse(GLUT_LEFT_BUTTON, GLUT_UP, 1, 1); }, "", false},
         Gesture{"FreeMoves",
                 [] {
                     motionPassive(0, 0);
@@ -93,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Mouse moved at (0, 0)\nMouse moved at (-1, 599)\nMouse moved at (300, 280)\n",
                 false}),
-    [](const ::testing::TestParamInfo<Gesture>& gesture) { return std::string(gesture.param.name); });
+    [](const ::testing::TestParamInfo<Gesture>& gesture) {
+        return std::string(gesture.param.name);
+    });
 
 }  // namespace

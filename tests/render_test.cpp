@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Resize,
                          ::testing::Values(ResizeCase{600, 560, 600.0 / 560.0},
                                            ResizeCase{800, 600, 4.0 / 3.0},
                                            ResizeCase{1280, 1024, 1.25},
-                                           ResizeCase{300, 900, 1.0 / 3.0},
-                                           ResizeCase{1, 1, 1.0},
+                                           ResizeCase{300, 900, 1.0 / 3.0}, ResizeCase{1, 1, 1.0},
                                            // An empty drawing area gets the aspect
                                            // of a one-pixel-high one.
                                            ResizeCase{600, 0, 600.0}));
@@ -250,8 +249,8 @@ TEST_F(Picture, ShowsBothCopiesInTheirColoursOnTheClearColour)
     const Rgb white = rgb(1, 1, 1), tipCap = rgb(0.91, 0.68, 0.63), tipWall = rgb(0.92, 0.7, 0.65),
               fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
     for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}, {300, 500}})
-        EXPECT_TRUE(near(at(x, y), white)) << "at (" << x << ", " << y << "): expected "
-                                           << white << ", observed " << at(x, y);
+        EXPECT_TRUE(near(at(x, y), white))
+            << "at (" << x << ", " << y << "): expected " << white << ", observed " << at(x, y);
     // The centre of the top of each copy; at angle 0 the second copy lies
     // to the left of the first.
     int x1, y1, x2, y2;

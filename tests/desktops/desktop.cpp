@@ -106,10 +106,15 @@ Desktop::Desktop(const DesktopKind& kind) : kind_(kind)
     // that on and then lives as long as the test wants the session.
     writeFile(home_ + "/hold",
               "#!/bin/sh\n"
-              "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" + home_ + "/display.new\n"
-              "mv " + home_ + "/display.new " + home_ + "/display\n"
-              "while [ ! -e " + home_ + "/stop ] && kill -0 " + std::to_string(getpid()) +
-              " 2>/dev/null; do sleep 0.1; done\n",
+              "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" +
+                  home_ +
+                  "/display.new\n"
+                  "mv " +
+                  home_ + "/display.new " + home_ +
+                  "/display\n"
+                  "while [ ! -e " +
+                  home_ + "/stop ] && kill -0 " + std::to_string(getpid()) +
+                  " 2>/dev/null; do sleep 0.1; done\n",
               0755);
     if (kind.i3Config)
         writeFile(home_ + "/i3.config", kind.i3Config);
@@ -136,15 +141,9 @@ Desktop::Desktop(const DesktopKind& kind) : kind_(kind)
 
     bool up = false;
     switch (kind.launch) {
-    case Launch::X11WindowManager:
-        up = startX11WindowManager(command, env);
-        break;
-    case Launch::Compositor:
-        up = startCompositor(command, env);
-        break;
-    case Launch::Weston:
-        up = startWeston(command, env);
-        break;
+    case Launch::X11WindowManager: up = startX11WindowManager(command, env); break;
+    case Launch::Compositor: up = startCompositor(command, env); break;
+    case Launch::Weston: up = startWeston(command, env); break;
     }
     if (!up && failure_.empty())
         failure_ = std::string(kind.name) + " did not start";
@@ -250,7 +249,8 @@ bool Desktop::waitForWindowManager(bool ewmh)
             unsigned char* data = nullptr;
             Window wm = 0;
             if (XGetWindowProperty(dpy_, root, check, 0, 1, False, XA_WINDOW, &type, &format,
-                                   &items, &left, &data) == Success && data) {
+                                   &items, &left, &data) == Success &&
+                data) {
                 if (items == 1)
                     wm = *reinterpret_cast<Window*>(data);
                 XFree(data);

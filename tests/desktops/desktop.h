@@ -43,8 +43,8 @@ struct DesktopKind {
     bool ewmh;                         // announces itself through _NET_SUPPORTING_WM_CHECK
     Focus focus;
     Closing closing;
-    bool tiling;     // the desktop gives the window a tile, not its requested size
-    bool smokeOnly;  // maps, draws, one key, closes: no full screen
+    bool tiling;                     // the desktop gives the window a tile, not its requested size
+    bool smokeOnly;                  // maps, draws, one key, closes: no full screen
     const char* i3Config = nullptr;  // written to {config}
 };
 void PrintTo(const DesktopKind& kind, std::ostream* out);

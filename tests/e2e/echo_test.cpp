@@ -20,30 +20,18 @@ protected:
     ViewerSession viewer;
 };
 
-TEST_F(Echo, CharacterKeyPresses)
-{
-    runCases(viewer, characterKeyCases(), Platform::Linux);
-}
+TEST_F(Echo, CharacterKeyPresses) { runCases(viewer, characterKeyCases(), Platform::Linux); }
 
 TEST_F(Echo, PositionFollowsThePointerInsideAndOutside)
 {
     runCases(viewer, positionCases(), Platform::Linux);
 }
 
-TEST_F(Echo, ActionLettersActOnRelease)
-{
-    runCases(viewer, actionLetterCases(), Platform::Linux);
-}
+TEST_F(Echo, ActionLettersActOnRelease) { runCases(viewer, actionLetterCases(), Platform::Linux); }
 
-TEST_F(Echo, SpecialKeys)
-{
-    runCases(viewer, specialKeyCases(), Platform::Linux);
-}
+TEST_F(Echo, SpecialKeys) { runCases(viewer, specialKeyCases(), Platform::Linux); }
 
-TEST_F(Echo, Mouse)
-{
-    runCases(viewer, mouseCases(), Platform::Linux);
-}
+TEST_F(Echo, Mouse) { runCases(viewer, mouseCases(), Platform::Linux); }
 
 TEST(EscapeKey, EndsTheViewerWithStatusZeroAndWritesNothing)
 {

@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -125,8 +125,7 @@ TEST_P(StartedWithoutDescriptor, OpensHandlesInputAndEndsOnEscape)
     viewer.tap("h");
     // Every event before h was handled, and the window is still drawn.
     EXPECT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
-        << "background after h: expected " << rgb(0, 0, 0) << ", observed "
-        << viewer.pixel(2, 2);
+        << "background after h: expected " << rgb(0, 0, 0) << ", observed " << viewer.pixel(2, 2);
     if (GetParam() != 1) {
         // Between these, one line per pointer move.
         std::string echo = viewer.settle();
@@ -167,7 +166,8 @@ TEST(EchoDelivery, EveryLineArrivesByItself)
         {"another free move", [](ViewerSession& v) { v.pointer(121, 47); },
          "Mouse moved at (121, 47)\n"},
         {"right press", [](ViewerSession& v) { v.buttonDown(3); }, "Right button pressed\n"},
-        {"right lift", [](ViewerSession& v) { v.buttonUp(3); }, "Right button lifted at (121, 47)\n"},
+        {"right lift", [](ViewerSession& v) { v.buttonUp(3); },
+         "Right button lifted at (121, 47)\n"},
         {"left drag",
          [](ViewerSession& v) {
              v.buttonDown(1);
@@ -350,8 +350,7 @@ TEST(DesktopFaults, FullScreenFollowsTheScreenAsItIsResized)
         ASSERT_TRUE(viewer.setScreenSize(w, h)) << "RandR refused " << w << "x" << h;
         EXPECT_TRUE(viewer.waitForGeometry({0, 0, w, h}))
             << "screen " << w << "x" << h << ", window " << viewer.geometry().width << "x"
-            << viewer.geometry().height << "+" << viewer.geometry().x << "+"
-            << viewer.geometry().y;
+            << viewer.geometry().height << "+" << viewer.geometry().x << "+" << viewer.geometry().y;
         EXPECT_TRUE(viewer.waitForPixel(w - 3, h - 3, rgb(1, 1, 1)))
             << "far corner of " << w << "x" << h << ": observed " << viewer.pixel(w - 3, h - 3);
     }
@@ -396,9 +395,8 @@ std::vector<std::string> errorsInTheViewer(const std::string& xml, const std::st
         std::string what = element(error, "what");
         if (what.empty())
             what = element(error, "text");
-        found.push_back(element(error, "kind") + ": " + what + " in " +
-                        element(innermost, "fn") + " (" + element(innermost, "file") + ":" +
-                        element(innermost, "line") + ")");
+        found.push_back(element(error, "kind") + ": " + what + " in " + element(innermost, "fn") +
+                        " (" + element(innermost, "file") + ":" + element(innermost, "line") + ")");
     }
     return found;
 }
@@ -413,8 +411,10 @@ TEST(Memcheck, NoErrorInTheViewersOwnCode)
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string xml = std::string(dir) + "/memcheck.xml";
     SessionOptions options;
-    options.wrapper = {"valgrind", "-q", "--xml=yes", "--xml-file=" + xml, "--leak-check=full",
-                       "--show-leak-kinds=definite", "--num-callers=20"};
+    options.wrapper = {"valgrind",          "-q",
+                       "--xml=yes",         "--xml-file=" + xml,
+                       "--leak-check=full", "--show-leak-kinds=definite",
+                       "--num-callers=20"};
     options.startTimeoutMs = 180000;  // llvmpipe's code generation is slow under memcheck
     ViewerSession viewer(options);
     ASSERT_EQ(viewer.failure(), "");
@@ -446,8 +446,10 @@ TEST(Memcheck, NoErrorInTheViewersOwnCode)
     EXPECT_TRUE(endsWithStatusZero(viewer, 120000));
 
     std::ifstream in(xml);
-    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_NE(report.find("</valgrindoutput>"), std::string::npos) << "no complete report in " << xml;
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_NE(report.find("</valgrindoutput>"), std::string::npos)
+        << "no complete report in " << xml;
     char binary[PATH_MAX];
     ASSERT_NE(realpath(viewerPath().c_str(), binary), nullptr);
     const std::vector<std::string> errors = errorsInTheViewer(report, binary);

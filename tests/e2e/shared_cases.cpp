@@ -7,7 +7,10 @@ namespace {
 
 using namespace std::string_literals;
 
-auto tap(const char* key) { return [key](ViewerSession& v) { v.tap(key); }; }
+auto tap(const char* key)
+{
+    return [key](ViewerSession& v) { v.tap(key); };
+}
 
 // Holds the modifiers, taps the key, lets the modifiers go.
 auto chord(const std::vector<const char*>& modifiers, const char* key)
@@ -45,7 +48,8 @@ std::vector<Case> characterKeyCases()
         {"letter", tap("a"), "Pressed key : a" + at},
         {"digit", tap("7"), "Pressed key : 7" + at},
         {"punctuation", tap("comma"), "Pressed key : ," + at},
-        {"upper case, Shift let go last", chord({"Shift_L"}, "q"), "Pressed key : Q" + at + "Shift Held\n"},
+        {"upper case, Shift let go last", chord({"Shift_L"}, "q"),
+         "Pressed key : Q" + at + "Shift Held\n"},
         {"Ctrl with a letter is a control byte", chord({"Control_L"}, "a"),
          "Pressed key : \x01" + at + "Ctrl Held\n"},
         {"Ctrl with j breaks the line", chord({"Control_L"}, "j"),
@@ -63,10 +67,12 @@ std::vector<Case> characterKeyCases()
          "Pressed key : \n" + at + "Ctrl Held\n", "Windows types Ctrl+Enter as a line feed"},
         {"Backspace with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "BackSpace"),
          "Pressed Backspace\n", "", altGr},
-        {"modifiers alone", [](ViewerSession& v) {
+        {"modifiers alone",
+         [](ViewerSession& v) {
              for (const char* m : {"Shift_L", "Control_L", "Alt_L", "Shift_R", "Control_R"})
                  v.tap(m);
-         }, ""},
+         },
+         ""},
     };
 }
 
@@ -76,14 +82,25 @@ std::vector<Case> positionCases()
     // over the window, so outside it the last position inside stays.
     const char* const lastInside = "the pointer is known there only while it is over the window";
     return {
-        {"top-left corner", [](ViewerSession& v) { v.pointer(0, 0); v.settle(); v.tap("a"); },
+        {"top-left corner",
+         [](ViewerSession& v) {
+             v.pointer(0, 0);
+             v.settle();
+             v.tap("a");
+         },
          "Pressed key : a at position : (0,0)\n"},
         {"left of and below the window",
-         [](ViewerSession& v) { v.pointer(-15, 600); v.tap("a"); },
+         [](ViewerSession& v) {
+             v.pointer(-15, 600);
+             v.tap("a");
+         },
          "Pressed key : a at position : (-15,600)\n", "Pressed key : a at position : (0,0)\n",
          lastInside},
         {"above and right of the window",
-         [](ViewerSession& v) { v.pointer(650, -120); v.tap("a"); },
+         [](ViewerSession& v) {
+             v.pointer(650, -120);
+             v.tap("a");
+         },
          "Pressed key : a at position : (650,-120)\n", "Pressed key : a at position : (0,0)\n",
          lastInside},
     };
@@ -94,11 +111,15 @@ std::vector<Case> actionLetterCases()
     std::vector<Case> cases;
     for (const char* letter : {"b", "g", "h", "i", "o", "p", "s", "u", "w", "y"}) {
         std::string lifted = "`"s + letter + "' key lifted\n";
-        cases.push_back({letter, [letter](ViewerSession& v) { v.tap(letter); v.tap(letter); },
+        cases.push_back({letter,
+                         [letter](ViewerSession& v) {
+                             v.tap(letter);
+                             v.tap(letter);
+                         },
                          lifted + lifted});
     }
-    cases.push_back({"Alt held: the release still acts", chord({"Alt_L"}, "g"),
-                     "Alt Held\n`g' key lifted\n"});
+    cases.push_back(
+        {"Alt held: the release still acts", chord({"Alt_L"}, "g"), "Alt Held\n`g' key lifted\n"});
     cases.push_back({"Shift held through the release", chord({"Shift_L"}, "b"),
                      "Pressed key : B" + at + "Shift Held\n"});
     cases.push_back({"Shift let go before the release",
@@ -125,36 +146,48 @@ std::vector<Case> specialKeyCases()
     };
     for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12"})
         cases.push_back({key, tap(key), "Pressed "s + key + "\n"});
-    cases.insert(cases.end(), {
-        {"Left", tap("Left"), "Pressed Left\n"},
-        {"Up", tap("Up"), "Pressed Up\n"},
-        {"Right", tap("Right"), "Pressed Right\n"},
-        {"Down", tap("Down"), "Pressed Down\n"},
-        {"Page Up", tap("Prior"), "Pressed Page Up\n"},
-        {"Page Down", tap("Next"), "Pressed Page Down\n"},
-        {"Home", tap("Home"), "Pressed Home\n"},
-        {"End", tap("End"), "Pressed END\n"},
-        {"F2 with Shift: modifiers are not looked at", chord({"Shift_L"}, "F2"), "Pressed F2\n"},
-        {"Insert with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "Insert"),
-         "Pressed Insert with only Ctrl and Alt\n"},
-        {"Insert alone", tap("Insert"), ""},
-        {"Insert with Shift", chord({"Shift_L"}, "Insert"), ""},
-        {"Insert with Ctrl", chord({"Control_L"}, "Insert"), ""},
-        {"Insert with Alt", chord({"Alt_L"}, "Insert"), ""},
-        {"Insert with Shift and Ctrl", chord({"Shift_L", "Control_L"}, "Insert"), ""},
-        {"Insert with Shift and Alt", chord({"Shift_L", "Alt_L"}, "Insert"), ""},
-        {"Insert with Shift, Ctrl and Alt", chord({"Shift_L", "Control_L", "Alt_L"}, "Insert"), ""},
-    });
+    cases.insert(cases.end(),
+                 {
+                     {"Left", tap("Left"), "Pressed Left\n"},
+                     {"Up", tap("Up"), "Pressed Up\n"},
+                     {"Right", tap("Right"), "Pressed Right\n"},
+                     {"Down", tap("Down"), "Pressed Down\n"},
+                     {"Page Up", tap("Prior"), "Pressed Page Up\n"},
+                     {"Page Down", tap("Next"), "Pressed Page Down\n"},
+                     {"Home", tap("Home"), "Pressed Home\n"},
+                     {"End", tap("End"), "Pressed END\n"},
+                     {"F2 with Shift: modifiers are not looked at", chord({"Shift_L"}, "F2"),
+                      "Pressed F2\n"},
+                     {"Insert with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "Insert"),
+                      "Pressed Insert with only Ctrl and Alt\n"},
+                     {"Insert alone", tap("Insert"), ""},
+                     {"Insert with Shift", chord({"Shift_L"}, "Insert"), ""},
+                     {"Insert with Ctrl", chord({"Control_L"}, "Insert"), ""},
+                     {"Insert with Alt", chord({"Alt_L"}, "Insert"), ""},
+                     {"Insert with Shift and Ctrl", chord({"Shift_L", "Control_L"}, "Insert"), ""},
+                     {"Insert with Shift and Alt", chord({"Shift_L", "Alt_L"}, "Insert"), ""},
+                     {"Insert with Shift, Ctrl and Alt",
+                      chord({"Shift_L", "Control_L", "Alt_L"}, "Insert"), ""},
+                 });
     return cases;
 }
 
 std::vector<Case> mouseCases()
 {
     return {
-        {"free moves", [](ViewerSession& v) { v.pointer(130, 50); v.pointer(131, 52); v.pointer(0, 559); },
+        {"free moves",
+         [](ViewerSession& v) {
+             v.pointer(130, 50);
+             v.pointer(131, 52);
+             v.pointer(0, 559);
+         },
          "Mouse moved at (130, 50)\nMouse moved at (131, 52)\nMouse moved at (0, 559)\n"},
         {"right press and lift in place",
-         [](ViewerSession& v) { v.pointer(12, 34); v.buttonDown(3); v.buttonUp(3); },
+         [](ViewerSession& v) {
+             v.pointer(12, 34);
+             v.buttonDown(3);
+             v.buttonUp(3);
+         },
          "Mouse moved at (12, 34)\nRight button pressed\nRight button lifted at (12, 34)\n"},
         {"right drag ending outside the window",
          [](ViewerSession& v) {
@@ -187,7 +220,14 @@ std::vector<Case> mouseCases()
              v.buttonUp(2);
          },
          ""},
-        {"wheel is silent", [](ViewerSession& v) { v.buttonDown(4); v.buttonUp(4); v.buttonDown(5); v.buttonUp(5); }, ""},
+        {"wheel is silent",
+         [](ViewerSession& v) {
+             v.buttonDown(4);
+             v.buttonUp(4);
+             v.buttonDown(5);
+             v.buttonUp(5);
+         },
+         ""},
     };
 }
 
@@ -201,8 +241,8 @@ void expectModelOnEachBackground(ViewerSession& viewer)
     // The model turns, so look for its colours over the area it sweeps.
     const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
     int fills = 0, outlines = 0;
-    XImage* image = XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -220,7 +260,7 @@ void expectModelOnEachBackground(ViewerSession& viewer)
     const struct {
         const char* letter;
         Rgb background;
-    } letters[] = {{"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},   {"h", rgb(0, 0, 0)},
+    } letters[] = {{"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},    {"h", rgb(0, 0, 0)},
                    {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
                    {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
     for (const auto& l : letters) {

@@ -38,10 +38,7 @@ const std::map<std::string, double> enums{
 // clang-format on
 
 // Single-precision entry points: their arguments are compared as floats.
-bool takesFloats(const std::string& name)
-{
-    return name.back() == 'f' || name == "glClearColor";
-}
+bool takesFloats(const std::string& name) { return name.back() == 'f' || name == "glClearColor"; }
 
 double value(const std::string& text, bool asFloat)
 {
@@ -112,8 +109,8 @@ bool parse(const std::string& line, Call& call)
 Call perspective(double aspect)
 {
     const double f = 1 / std::tan(45.0 / 2 * M_PI / 180);
-    return {"glMultMatrixd", {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99, -1, 0, 0,
-                              -200.0 / 99, 0}};
+    return {"glMultMatrixd",
+            {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99, -1, 0, 0, -200.0 / 99, 0}};
 }
 
 std::vector<Call> resizeCalls(int w, int h)
@@ -128,18 +125,12 @@ std::vector<Call> resizeCalls(int w, int h)
 
 std::vector<Call> initCalls()
 {
-    return {{"glClearColor", {1, 1, 1, 0}},
-            {"glColor3f", {0.97f, 0.83f, 0.7f}},
-            {"glMatrixMode", {GL_PROJECTION}},
-            {"glLoadIdentity", {}},
-            {"glViewport", {0, 0, 600, 560}},
-            perspective(600.0 / 560.0),
-            {"glMatrixMode", {GL_MODELVIEW}},
-            {"glLoadIdentity", {}},
-            {"glShadeModel", {GL_FLAT}},
-            {"glEnable", {GL_DEPTH_TEST}},
-            {"glDepthFunc", {GL_LEQUAL}},
-            {"glClearDepth", {1}}};
+    return {{"glClearColor", {1, 1, 1, 0}},    {"glColor3f", {0.97f, 0.83f, 0.7f}},
+            {"glMatrixMode", {GL_PROJECTION}}, {"glLoadIdentity", {}},
+            {"glViewport", {0, 0, 600, 560}},  perspective(600.0 / 560.0),
+            {"glMatrixMode", {GL_MODELVIEW}},  {"glLoadIdentity", {}},
+            {"glShadeModel", {GL_FLAT}},       {"glEnable", {GL_DEPTH_TEST}},
+            {"glDepthFunc", {GL_LEQUAL}},      {"glClearDepth", {1}}};
 }
 
 std::vector<Call> frameCalls(float angle)
@@ -159,9 +150,18 @@ std::vector<Call> frameCalls(float angle)
         {"glScalef", {0.25f, 0.25f, 0.25f}},
         {"glRotatef", {angle, 0, 1, 0}},
     };
-    for (const auto& part : {one, {fill}, two, {outline, lines}, two,
-                             {{"glTranslatef", {-1, 0, 0}}, filled}, one, {fill}, two,
-                             {outline, lines}, two, {filled}})
+    for (const auto& part : {one,
+                             {fill},
+                             two,
+                             {outline, lines},
+                             two,
+                             {{"glTranslatef", {-1, 0, 0}}, filled},
+                             one,
+                             {fill},
+                             two,
+                             {outline, lines},
+                             two,
+                             {filled}})
         frame.insert(frame.end(), part.begin(), part.end());
     // The swap of a single-buffered window is the toolkit's flush; then
     // the viewer's own.
@@ -294,7 +294,8 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
     }
     ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
     at += initCalls().size();
-    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(600, 560))) << "first resize:" << show(calls, at, 6);
+    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(600, 560)))
+        << "first resize:" << show(calls, at, 6);
     at += 6;
 
     // Frames, each a glClear onwards; between them only what the keys cause.
@@ -323,8 +324,8 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         std::size_t differs = firstDifference(calls, at, frame);
         ASSERT_EQ(differs, frame.size())
             << "frame " << frames << ", call " << differs << " of the frame: expected "
-            << frame[std::min(differs, frame.size() - 1)] << ", observed:"
-            << show(calls, at + differs, 3);
+            << frame[std::min(differs, frame.size() - 1)]
+            << ", observed:" << show(calls, at + differs, 3);
         at += frame.size();
         ++frames;
         angle = nextAngle(angle);

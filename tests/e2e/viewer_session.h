@@ -28,15 +28,15 @@ struct Geometry {
 };
 
 struct SessionOptions {
-    bool windowManager = false;             // run openbox first
-    std::vector<std::string> args;          // the viewer's command line
-    std::vector<std::string> wrapper;       // a command to run the viewer under
-    int stdoutFd = -1;                      // the viewer's standard output, if not a pipe
+    bool windowManager = false;        // run openbox first
+    std::vector<std::string> args;     // the viewer's command line
+    std::vector<std::string> wrapper;  // a command to run the viewer under
+    int stdoutFd = -1;                 // the viewer's standard output, if not a pipe
     // Windows merges pointer moves that wait in a queue into one: a
     // modifier tap after each move keeps them apart.
     bool separateMoves = false;
-    int closedFd = -1;                      // a standard descriptor the viewer starts without
-    int startTimeoutMs = 20000;             // for its window to appear, and again to be drawn
+    int closedFd = -1;           // a standard descriptor the viewer starts without
+    int startTimeoutMs = 20000;  // for its window to appear, and again to be drawn
 };
 
 class ViewerSession {

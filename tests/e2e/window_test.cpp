@@ -40,8 +40,7 @@ TEST_P(OpensAtItsOwnGeometry, WhateverTheCommandLine)
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, OpensAtItsOwnGeometry,
-    ::testing::Values(Arguments{"None", {}},
-                      Arguments{"Geometry", {"-geometry", "300x300+10+10"}},
+    ::testing::Values(Arguments{"None", {}}, Arguments{"Geometry", {"-geometry", "300x300+10+10"}},
                       Arguments{"NotTheToolkits", {"--verbose", "model.obj", "-x"}},
                       Arguments{"Both", {"-geometry", "800x100-0-0", "extra"}}),
     [](const ::testing::TestParamInfo<Arguments>& a) { return std::string(a.param.name); });

@@ -73,8 +73,8 @@ TEST_F(OnWindows, StartsWithOneMoveToTheScreensCentre)
     ASSERT_EQ(viewer.failure(), "");
     Geometry g = viewer.geometry();
     const int x = viewer.screenWidth() / 2 - g.x, y = viewer.screenHeight() / 2 - g.y;
-    EXPECT_EQ(viewer.settle(), "Mouse moved at (" + std::to_string(x) + ", " +
-                                   std::to_string(y) + ")\n");
+    EXPECT_EQ(viewer.settle(),
+              "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
 }
 
 TEST_F(OnWindows, ShowsTheModelOnEachBackground)
@@ -109,15 +109,9 @@ TEST_F(EchoOnWindows, ActionLettersActOnRelease)
     runCases(viewer, actionLetterCases(), Platform::Windows);
 }
 
-TEST_F(EchoOnWindows, SpecialKeys)
-{
-    runCases(viewer, specialKeyCases(), Platform::Windows);
-}
+TEST_F(EchoOnWindows, SpecialKeys) { runCases(viewer, specialKeyCases(), Platform::Windows); }
 
-TEST_F(EchoOnWindows, Mouse)
-{
-    runCases(viewer, mouseCases(), Platform::Windows);
-}
+TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases(), Platform::Windows); }
 
 // Escape ends it at once; standard error then holds nothing but the
 // toolkit's start-up warning, which it gives on Windows whenever DISPLAY is

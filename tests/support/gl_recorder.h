@@ -9,8 +9,8 @@
 
 namespace recorder {
 
-void start();                // forget what was recorded and record from now on
-std::vector<Call> stop();    // stop recording and hand over the calls
+void start();              // forget what was recorded and record from now on
+std::vector<Call> stop();  // stop recording and hand over the calls
 // glutGetModifiers answers with this value instead of asking the toolkit
 // (which answers only inside a real input event); -1 restores the toolkit.
 void fakeModifiers(int modifiers);

@@ -16,7 +16,7 @@ struct MeshPoint {
 
 struct Primitive {
     const char* surface;
-    unsigned mode;                  // GL_TRIANGLE_FAN, ...
+    unsigned mode;  // GL_TRIANGLE_FAN, ...
     std::vector<std::string> labels;
 };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "xserver.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,8 +94,8 @@ void XServer::crash()
     pid_ = -1;
 }
 
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd, int closedFd)
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
+            int closedFd)
 {
     Child child;
     int outPipe[2] = {-1, -1};
