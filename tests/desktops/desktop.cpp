@@ -5,14 +5,13 @@
 #include "desktop.h"
 
 #include <X11/Xatom.h>
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,22 +66,20 @@ std::vector<pid_t> processesWithHome(const std::string& home)
 {
     std::vector<pid_t> found;
     const std::string entry = "HOME=" + home;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return found;
-    while (dirent* d = readdir(proc)) {
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = process.path().filename();
         char* end = nullptr;
-        long pid = std::strtol(d->d_name, &end, 10);
+        long pid = std::strtol(name.c_str(), &end, 10);
         if (*end || pid <= 0 || pid == getpid())
             continue;
-        std::istringstream env(readFile("/proc/" + std::string(d->d_name) + "/environ"));
+        std::istringstream env(readFile(process.path() / "environ"));
         for (std::string e; std::getline(env, e, '\0');)
             if (e == entry) {
                 found.push_back(pid_t(pid));
                 break;
             }
     }
-    closedir(proc);
     return found;
 }
 
@@ -179,10 +176,10 @@ bool Desktop::startCompositor(const std::vector<std::string>& command,
     for (auto end = after(60000); Clock::now() < end; pause(50)) {
         if (access(file.c_str(), R_OK) == 0) {
             std::istringstream lines(readFile(file));
-            std::string display, xauthority;
-            std::getline(lines, display);
+            std::string name, xauthority;
+            std::getline(lines, name);
             std::getline(lines, xauthority);
-            return openDisplay(display, xauthority) && waitForWindowManager(kind_.ewmh);
+            return openDisplay(name, xauthority) && waitForWindowManager(kind_.ewmh);
         }
         if (waitFor(desktop_.pid, 0) != -1) {
             desktop_.pid = -1;
@@ -204,10 +201,11 @@ bool Desktop::startWeston(const std::vector<std::string>& command,
         std::string text = readFile(home_ + "/desktop.log");
         std::size_t at = text.find(marker);
         if (at != std::string::npos) {
-            std::string display = text.substr(at + marker.size());
-            display = display.substr(0, display.find_first_of("\r\n"));
+            std::string name = text.substr(at + marker.size());
+            if (std::size_t eol = name.find_first_of("\r\n"); eol != std::string::npos)
+                name.resize(eol);
             // Weston starts its Xwayland when the first client connects.
-            return openDisplay(display, "") && waitForWindowManager(kind_.ewmh);
+            return openDisplay(name, "") && waitForWindowManager(kind_.ewmh);
         }
         if (waitFor(desktop_.pid, 0) != -1) {
             desktop_.pid = -1;

@@ -50,9 +50,9 @@ bool operator==(const Geometry& a, const Geometry& b)
 // The real viewer on the desktop's display, seen and driven from outside.
 class Viewer {
 public:
-    explicit Viewer(Desktop& desktop) : dpy_(desktop.display())
+    explicit Viewer(Desktop& desktop)
+        : dpy_(desktop.display()), child_(spawn({viewerPath()}, desktop.clientEnv()))
     {
-        child_ = spawn({viewerPath()}, desktop.clientEnv());
         fcntl(child_.out, F_SETFL, O_NONBLOCK);
         fcntl(child_.err, F_SETFL, O_NONBLOCK);
         for (auto end = after(30000); !window_ && Clock::now() < end; pause(20))
@@ -244,7 +244,7 @@ public:
         return status_;
     }
 
-    std::string errors()
+    std::string errors() const
     {
         std::string text;
         char buffer[4096];

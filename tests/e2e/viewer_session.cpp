@@ -386,6 +386,18 @@ void ViewerSession::killWindowManager()
     kill(wm_.pid, SIGKILL);
     waitpid(wm_.pid, nullptr, 0);
     wm_.pid = -1;
+    // The server hands the window back to the root only once it has seen the
+    // connection close, some time after the process is gone; input sent
+    // before that could be lost with the focus of the unmapped frame.
+    for (auto end = after(5000); Clock::now() < end; pause(10)) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(dpy_, window_, &root, &parent, &children, &count) && children)
+            XFree(children);
+        XWindowAttributes a{};
+        if (parent == root && XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable)
+            return;
+    }
 }
 
 bool ViewerSession::setScreenSize(int width, int height)
