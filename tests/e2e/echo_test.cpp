@@ -37,14 +37,7 @@ TEST(EscapeKey, EndsTheViewerWithStatusZeroAndWritesNothing)
 {
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
-    viewer.focus();
-    viewer.pointer(10, 10);
-    viewer.settle();
-    viewer.press("Shift_L");
-    viewer.tap("Escape");
-    viewer.release("Shift_L");
-    EXPECT_EQ(viewer.drain(), "");
-    EXPECT_TRUE(endsWithStatusZero(viewer));
+    expectEscapeEndsItSilently(viewer);
 }
 
 }  // namespace

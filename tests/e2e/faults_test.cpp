@@ -21,34 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "shared_cases.h"
 #include "viewer_session.h"
 
 namespace {
-
-// Lost echoes must not stop the viewer: it keeps handling keys (the
-// background still changes) and Escape still ends it normally.
-void expectRunsOnWithoutItsConsole(ViewerSession& viewer)
-{
-    viewer.focus();
-    viewer.pointer(30, 30);
-    for (const char* key : {"a", "F2", "Return", "a", "b"})
-        viewer.tap(key);
-    for (int i = 0; i < 50; ++i)
-        viewer.pointer(31 + i, 30);
-    viewer.tap("h");
-    EXPECT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
-        << "background after h: observed " << viewer.pixel(2, 2);
-    EXPECT_EQ(viewer.waitForExit(0), -1) << "the viewer ended early";
-    viewer.tap("Escape");
-    EXPECT_TRUE(endsWithStatusZero(viewer));
-}
 
 TEST(Faults, ConsoleReaderGone)
 {
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
     viewer.closeStdoutPipe();
-    expectRunsOnWithoutItsConsole(viewer);
+    expectRunsOnWithoutItsConsole(viewer, 50);
 }
 
 TEST(Faults, ConsoleFull)
@@ -59,7 +42,7 @@ TEST(Faults, ConsoleFull)
     ViewerSession viewer({false, {}, {}, full});
     close(full);
     ASSERT_EQ(viewer.failure(), "");
-    expectRunsOnWithoutItsConsole(viewer);
+    expectRunsOnWithoutItsConsole(viewer, 50);
 }
 
 TEST(Faults, BurstOfPointerMovesIsEchoedWholeAndInOrder)

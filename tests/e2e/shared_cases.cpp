@@ -270,3 +270,35 @@ void expectModelOnEachBackground(ViewerSession& viewer)
             << viewer.pixel(2, 2);
     }
 }
+
+// Lost echoes must not stop the viewer: it keeps handling keys (the
+// background still changes) and Escape still ends it normally.
+void expectRunsOnWithoutItsConsole(ViewerSession& viewer, int moves)
+{
+    viewer.focus();
+    viewer.pointer(30, 30);
+    for (const char* key : {"a", "F2", "Return", "a", "b"})
+        viewer.tap(key);
+    for (int i = 0; i < moves; ++i)
+        viewer.pointer(31 + i, 30);
+    viewer.tap("h");
+    EXPECT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
+        << "background after h: expected " << rgb(0, 0, 0) << ", observed " << viewer.pixel(2, 2);
+    EXPECT_EQ(viewer.waitForExit(0), -1) << "the viewer ended early";
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+// Escape, even with Shift held, writes nothing and ends the viewer with
+// status 0.
+void expectEscapeEndsItSilently(ViewerSession& viewer)
+{
+    viewer.focus();
+    viewer.pointer(10, 10);
+    viewer.settle();
+    viewer.press("Shift_L");
+    viewer.tap("Escape");
+    viewer.release("Shift_L");
+    EXPECT_EQ(viewer.drain(), "");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}

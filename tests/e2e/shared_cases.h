@@ -36,3 +36,10 @@ std::vector<Case> mouseCases();
 // The picture: white at start, the model in its fill and outline colours,
 // and the background that each colour letter's release leaves.
 void expectModelOnEachBackground(ViewerSession& viewer);
+
+// Keys typed, moves made and the background changed with the console gone:
+// the echo is lost, the viewer runs on, and Escape ends it with status 0.
+void expectRunsOnWithoutItsConsole(ViewerSession& viewer, int moves);
+
+// Escape with Shift held: nothing written, status 0.
+void expectEscapeEndsItSilently(ViewerSession& viewer);

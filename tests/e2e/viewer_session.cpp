@@ -157,15 +157,17 @@ void ViewerSession::closeStdoutPipe()
 
 void ViewerSession::sync() const { XSync(dpy_, False); }
 
-Geometry ViewerSession::geometry() const
+Geometry drawingArea(Display* dpy, Window window)
 {
     XWindowAttributes a{};
-    XGetWindowAttributes(dpy_, window_, &a);
+    XGetWindowAttributes(dpy, window, &a);
     int x = 0, y = 0;
     Window child;
-    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
     return {x, y, a.width, a.height};
 }
+
+Geometry ViewerSession::geometry() const { return drawingArea(dpy_, window_); }
 
 int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
 int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }

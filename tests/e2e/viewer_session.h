@@ -26,6 +26,8 @@ Rgb rgb(double r, double g, double b);  // a GL colour as 8-bit channels
 struct Geometry {
     int x, y, width, height;  // the drawing area, in screen coordinates
 };
+// Where a window's drawing area is on the screen, and its size.
+Geometry drawingArea(Display* dpy, Window window);
 
 struct SessionOptions {
     bool windowManager = false;        // run openbox first

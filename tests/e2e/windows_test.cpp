@@ -121,14 +121,7 @@ TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases(), Platform::Windows)
 TEST_F(OnWindows, EscapeEndsItWithStatusZeroAndOnlyTheToolkitsWarning)
 {
     ASSERT_EQ(viewer.failure(), "");
-    viewer.focus();
-    viewer.pointer(10, 10);
-    viewer.settle();
-    viewer.press("Shift_L");
-    viewer.tap("Escape");
-    viewer.release("Shift_L");
-    EXPECT_EQ(viewer.drain(), "");
-    EXPECT_TRUE(endsWithStatusZero(viewer));
+    expectEscapeEndsItSilently(viewer);
 
     // freeglut (PROGRAM): fgPlatformInitialize: CreateDC failed, ...
     const std::string head = "freeglut (";
@@ -150,18 +143,7 @@ TEST_F(OnWindows, RunsOnWhenItsConsoleReaderHasGone)
 {
     ASSERT_EQ(viewer.failure(), "");
     viewer.closeStdoutPipe();
-    viewer.focus();
-    viewer.pointer(30, 30);
-    for (const char* key : {"a", "F2", "Return", "a", "b"})
-        viewer.tap(key);
-    for (int i = 0; i < 20; ++i)
-        viewer.pointer(31 + i, 30);
-    viewer.tap("h");
-    EXPECT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
-        << "background after h: expected " << rgb(0, 0, 0) << ", observed " << viewer.pixel(2, 2);
-    EXPECT_EQ(viewer.waitForExit(0), -1) << "the viewer ended early";
-    viewer.tap("Escape");
-    EXPECT_TRUE(endsWithStatusZero(viewer));
+    expectRunsOnWithoutItsConsole(viewer, 20);
 }
 
 TEST(OnWindowsUnderWindowManager, ClosingTheWindowEndsItWithStatusZero)
