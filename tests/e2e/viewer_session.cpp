@@ -274,6 +274,20 @@ bool ViewerSession::readMore(int timeoutMs)
     return true;
 }
 
+std::size_t ViewerSession::awaitOutput(const std::string& text, std::size_t from,
+                                       Clock::time_point end)
+{
+    for (;;) {
+        std::size_t at = output_.find(text, from);
+        if (at != std::string::npos)
+            return at;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return std::string::npos;
+        readMore(int(left.count()));
+    }
+}
+
 std::string ViewerSession::settle(int timeoutMs)
 {
     // Two marker keys in turn: a tap of the same key straight after the last
@@ -284,18 +298,13 @@ std::string ViewerSession::settle(int timeoutMs)
     tap(key);
     // The window may have moved since the pointer did, so any position.
     const std::string marker = "Pressed key : "s + key + " at position : (";
-    for (auto end = after(timeoutMs);;) {
-        std::size_t at = output_.find(marker);
-        std::size_t close = at == std::string::npos ? at : output_.find(")\n", at);
-        if (close != std::string::npos) {
-            std::string before = output_.substr(0, at);
-            output_.erase(0, close + 2);
-            return before;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
-            break;
-        readMore(int(left.count()));
+    const auto end = after(timeoutMs);
+    std::size_t at = awaitOutput(marker, 0, end);
+    std::size_t close = at == std::string::npos ? at : awaitOutput(")\n", at, end);
+    if (close != std::string::npos) {
+        std::string before = output_.substr(0, at);
+        output_.erase(0, close + 2);
+        return before;
     }
     std::string all = output_;
     output_.clear();
@@ -304,21 +313,11 @@ std::string ViewerSession::settle(int timeoutMs)
 
 std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
 {
-    for (auto end = after(timeoutMs);;) {
-        std::size_t at = output_.find(text);
-        if (at != std::string::npos) {
-            std::string upTo = output_.substr(0, at + text.size());
-            output_.erase(0, at + text.size());
-            return upTo;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
-            break;
-        readMore(int(left.count()));
-    }
-    std::string all = output_;
-    output_.clear();
-    return all;
+    std::size_t at = awaitOutput(text, 0, after(timeoutMs));
+    std::size_t upTo = at == std::string::npos ? output_.size() : at + text.size();
+    std::string read = output_.substr(0, upTo);
+    output_.erase(0, upTo);
+    return read;
 }
 
 std::string ViewerSession::drain(int timeoutMs)

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ public:
 
 private:
     bool readMore(int timeoutMs);
+    // Reads until `text` appears at or after `from`; where it begins, or npos
+    // once `end` has passed.
+    std::size_t awaitOutput(const std::string& text, std::size_t from,
+                            std::chrono::steady_clock::time_point end);
     void sync() const;
 
     std::unique_ptr<XServer> server_;
