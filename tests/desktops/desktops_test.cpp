@@ -106,15 +106,7 @@ public:
         return false;
     }
 
-    Rgb pixel(int x, int y) const
-    {
-        XImage* image = XGetImage(dpy_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return {-1, -1, -1};
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-    }
+    Rgb pixel(int x, int y) const { return windowPixel(dpy_, window_, x, y); }
 
     bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 15000) const
     {

@@ -182,15 +182,17 @@ bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
     return false;
 }
 
-Rgb ViewerSession::pixel(int x, int y) const
+Rgb windowPixel(Display* dpy, Window window, int x, int y)
 {
-    XImage* image = XGetImage(dpy_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return {-1, -1, -1};
     unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
 }
+
+Rgb ViewerSession::pixel(int x, int y) const { return windowPixel(dpy_, window_, x, y); }
 
 bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs) const
 {

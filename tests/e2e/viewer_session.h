@@ -29,6 +29,8 @@ struct Geometry {
 };
 // Where a window's drawing area is on the screen, and its size.
 Geometry drawingArea(Display* dpy, Window window);
+// A pixel of a live window, x to the right and y downwards; -1s if unread.
+Rgb windowPixel(Display* dpy, Window window, int x, int y);
 
 struct SessionOptions {
     bool windowManager = false;        // run openbox first
