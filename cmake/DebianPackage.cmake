@@ -5,7 +5,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS pelk-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # Debian's hardening for executables: the whole GOT read-only from start-up.
+    # Debian's hardening for executables: checked libc calls where the size is
+    # known (it needs the optimiser), a stack protector, and the whole GOT
+    # read-only from start-up.
+    foreach(target pelk pelk-viewer)
+        target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+        target_compile_options(${target} PRIVATE -fstack-protector-strong)
+    endforeach()
     target_link_options(pelk-viewer PRIVATE -Wl,-z,relro -Wl,-z,now)
     # A stripped install (cpack, cmake --install --strip) also drops the
     # toolchain's notes, as Debian's own packages do.
