@@ -25,8 +25,14 @@ for arg in "$@"; do
     esac
 done
 
-scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev \
-    libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev file man-db
+# Everything the chosen suites need, in one apt round before any build.
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+parts=(native)
+[[ ${CI:-} == true ]] && parts+=(checks package)
+$desktops && parts+=(desktops)
+$windows && parts+=(windows)
+ensure_parts "${parts[@]}"
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON

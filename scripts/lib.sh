@@ -1,0 +1,34 @@
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# Pieces the project's scripts share; sourced, never run: . scripts/lib.sh
+
+# The Debian packages each part needs, one list per part, so that a script
+# can install all it will use in one apt round before it builds anything.
+# shellcheck disable=SC2034  # read through suite_packages
+packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
+packages_headless=(xvfb x11-utils imagemagick)
+packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
+    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils)
+packages_checks=(clang clang-tidy clang-format cppcheck valgrind)
+packages_package=(dpkg-dev lintian git)
+packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
+    weston xwayland dbus-daemon xvfb)
+packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
+    dpkg-dev libgtest-dev libx11-dev libxtst-dev xvfb openbox)
+
+# suite_packages PART...: the packages of the named parts, one a line.
+suite_packages() {
+    local part list
+    for part in "$@"; do
+        list="packages_${part}[@]"
+        printf '%s\n' "${!list}"
+    done | sort -u
+}
+
+# ensure_parts PART...: installs whatever the named parts need and the
+# machine lacks, in one apt round.
+ensure_parts() {
+    local packages
+    mapfile -t packages < <(suite_packages build "$@")
+    "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
