@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/ensure-packages cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev xvfb
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+ensure_parts bench
 
 dir=build/bench
 log=$(mktemp)

@@ -10,9 +10,11 @@ headless=false
 [[ -n ${DISPLAY:-} ]] || headless=true
 for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
 
-packages=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
-$headless && packages+=(xvfb x11-utils imagemagick)
-scripts/ensure-packages "${packages[@]}"
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+parts=()
+$headless && parts+=(headless)
+ensure_parts "${parts[@]}"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -28,8 +28,10 @@ done
 # Everything the chosen suites need, in one apt round before any build.
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
+# CI also builds with clang and runs the checks; a newcomer's run builds
+# with clang where it is installed.
 parts=(native)
-[[ ${CI:-} == true ]] && parts+=(checks package)
+[[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
 ensure_parts "${parts[@]}"
@@ -52,9 +54,11 @@ build() {  # build DIR [cmake options...]
 }
 
 build build
-# The code must build cleanly with clang too, where it is installed.
+# The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
     build build/clang -DCMAKE_CXX_COMPILER=clang++
+else
+    echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \

@@ -1,20 +1,27 @@
-# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Pieces the project's scripts share; sourced, never run: . scripts/lib.sh
 
 # The Debian packages each part needs, one list per part, so that a script
 # can install all it will use in one apt round before it builds anything.
+# A new suite adds its list here and names it in its ensure_parts call.
+# Installed without recommends: name what a tool needs at run time even when
+# Debian only recommends it (clang's sanitizer runtime and symbolizer).
 # shellcheck disable=SC2034  # read through suite_packages
 packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
+# The native suite, and what its tests only check is there (they install nothing).
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils)
-packages_checks=(clang clang-tidy clang-format cppcheck valgrind)
+packages_clang=(clang)
+packages_checks=(clang clang-tidy clang-format cppcheck valgrind libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
-packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    dpkg-dev libgtest-dev libx11-dev libxtst-dev xvfb openbox)
+packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base)
+packages_bench=(libx11-dev libxtst-dev xvfb)
+packages_icons=(libx11-dev xvfb imagemagick)
+packages_record=(libx11-dev xvfb xdotool imagemagick)
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -25,10 +32,22 @@ suite_packages() {
     done | sort -u
 }
 
-# ensure_parts PART...: installs whatever the named parts need and the
-# machine lacks, in one apt round.
+# ensure_parts PART...: installs whatever the named parts (and the build)
+# need and the machine lacks, in one apt round.
 ensure_parts() {
     local packages
     mapfile -t packages < <(suite_packages build "$@")
     "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
+
+# require_commands COMMAND...: fails, naming what is missing, unless every
+# command is on PATH. For tests, which check and never install.
+require_commands() {
+    local missing=() cmd
+    for cmd in "$@"; do
+        command -v "$cmd" >/dev/null || missing+=("$cmd")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    echo "FAIL: not installed: ${missing[*]} (./test.sh installs what the tests need)" >&2
+    return 1
 }
