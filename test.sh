@@ -34,7 +34,14 @@ parts=(native)
 [[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
+started=$SECONDS
+stage_start=$SECONDS
+stage_done() {  # stage_done NAME: how long the stage that just ended took
+    echo "== $1: $((SECONDS - stage_start)) s (all so far: $((SECONDS - started)) s)"
+    stage_start=$SECONDS
+}
 ensure_parts "${parts[@]}"
+stage_done "packages (${parts[*]})"
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
@@ -54,23 +61,30 @@ build() {  # build DIR [cmake options...]
 }
 
 build build
+stage_done "build"
 # The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
     build build/clang -DCMAKE_CXX_COMPILER=clang++
+    stage_done "clang build"
 else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \
     "${ctest_args[@]}")
+stage_done "native suite"
 
 if [[ ${CI:-} == true ]]; then
     scripts/ci-checks
+    stage_done "checks"
     scripts/test-package
+    stage_done "package"
 fi
 if $desktops; then
     scripts/test-desktops "${ctest_args[@]}"
+    stage_done "desktops"
 fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"
+    stage_done "windows"
 fi
