@@ -99,8 +99,8 @@ ViewerSession::ViewerSession(const SessionOptions& options)
                 XFree(data);
             }
         }
-        if (!up) {
-            failure_ = "openbox did not start";
+        if (!up || !windowManagerTakesWindows(dpy_, 10000)) {
+            failure_ = up ? "openbox did not take a new window" : "openbox did not start";
             return;
         }
     }
