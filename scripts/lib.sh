@@ -22,6 +22,7 @@ packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine
 packages_bench=(libx11-dev libxtst-dev xvfb)
 packages_icons=(libx11-dev xvfb imagemagick)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
+packages_fresh_machine=(debootstrap)
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -37,6 +38,13 @@ suite_packages() {
 ensure_parts() {
     local packages
     mapfile -t packages < <(suite_packages build "$@")
+    "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
+
+# ensure_only PART...: the same for the named parts alone, without the build's.
+ensure_only() {
+    local packages
+    mapfile -t packages < <(suite_packages "$@")
     "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
 }
 
