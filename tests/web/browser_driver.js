@@ -22,11 +22,11 @@ const {chromium} = require('playwright-core');
 const root = path.resolve(process.argv[2] || '.');
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
-function serve() {
+function serve(folder = root) {
   const server = http.createServer((request, response) => {
     const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = path.join(root, name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(folder, name);
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }
@@ -200,6 +200,10 @@ async function main() {
     // Raw DevTools key events, as the browser's own auto-repeat sends them.
     async raw(c) { await cdp.send('Input.dispatchKeyEvent', c.event); },
     async move(c) { await page.mouse.move(canvas.x + c.x, canvas.y + c.y); },
+    // One key tapped `count` times in one command.
+    async taps(c) {
+      for (let i = 0; i < c.count; ++i) await page.keyboard.press(c.key);
+    },
     async button(c) {
       if (c.down) await page.mouse.down({button: c.button});
       else await page.mouse.up({button: c.button});
@@ -228,6 +232,8 @@ async function main() {
       });
       return decodePng(png).rgba.toString('latin1');
     },
+    // The whole page as shown, to a PNG file (README's picture).
+    async screenshot(c) { await page.screenshot({path: c.path}); },
     async errors() { return pageErrors.splice(0).join('\n'); },
     async stop() { setImmediate(() => finish(0)); },
   };
@@ -252,7 +258,12 @@ async function main() {
   process.stdout.write('ok ' + Buffer.from(base).toString('base64') + '\n');
 }
 
-main().catch((e) => {
-  process.stderr.write(String(e && e.stack || e) + '\n');
-  process.exit(1);
-});
+// The benchmark (bench/web.js) uses the same server and browser.
+module.exports = {serve, startChromium, chromium};
+
+if (require.main === module) {
+  main().catch((e) => {
+    process.stderr.write(String(e && e.stack || e) + '\n');
+    process.exit(1);
+  });
+}

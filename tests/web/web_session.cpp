@@ -212,6 +212,12 @@ void WebSession::pointer(int x, int y)
     call(R"({"op":"move","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
 }
 
+void WebSession::taps(const char* keysym, int count)
+{
+    call(R"({"op":"taps","key":)" + quoted(browserKey(keysym)) + R"(,"count":)" +
+         std::to_string(count) + "}");
+}
+
 void WebSession::press(const char* keysym)
 {
     call(R"({"op":"down","key":)" + quoted(browserKey(keysym)) + "}");

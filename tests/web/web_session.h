@@ -40,6 +40,8 @@ public:
     std::string settle(int timeoutMs = 10000) override;
     // Reads the console panel until `text` has come; returns all up to it.
     std::string readUntil(const std::string& text, int timeoutMs = 10000);
+    // One key tapped `count` times, sent at once.
+    void taps(const char* keysym, int count);
     // A DevTools Input.dispatchKeyEvent, its parameters as a JSON object.
     void rawKey(const std::string& parameters);
 

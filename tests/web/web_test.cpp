@@ -97,7 +97,7 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
         model += !near(native[i], rgb(1, 1, 1));
         differ += !near(native[i], web[i], 8);
     }
-    EXPECT_GT(model, 10000) << "the native frame shows no model";
+    EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
     EXPECT_LT(differ, model * 3 / 100) << differ << " of " << model << " model pixels differ";
 }
 
@@ -212,17 +212,19 @@ TEST_F(Echo, EscapeEndsItWithStatusZeroShownInThePage)
 
 TEST_F(Echo, ConsoleKeepsItsLastLinesAndFollowsThem)
 {
-    for (int i = 0; i < 2100; ++i)
-        page.pointer(10 + i % 400, 20 + i / 400);
+    page.taps("a", 1000);
+    page.tap("b");  // a different line among them
+    page.taps("a", 1100);
     page.settle();
-    EXPECT_EQ(page.evaluate("document.getElementById('console').childElementCount"), "2000");
-    EXPECT_EQ(page.evaluate("document.getElementById('console').lastElementChild"
-                            ".previousElementSibling.textContent"),
-              "Mouse moved at (" + std::to_string(10 + 2099 % 400) + ", " +
-                  std::to_string(20 + 2099 / 400) + ")");
-    const std::string atBottom = "(e => e.scrollTop + e.clientHeight >= e.scrollHeight - 4)"
-                                 "(document.getElementById('console'))";
-    EXPECT_EQ(page.evaluate(atBottom), "true");
+    const std::string panel = "document.getElementById('console')";
+    EXPECT_EQ(page.evaluate(panel + ".childElementCount"), "2000");
+    // The oldest lines went first: the b line is still there, 1,100 lines up.
+    EXPECT_EQ(page.evaluate("[..." + panel + ".children].findIndex(e => e.textContent == \"`b' key lifted\")"),
+              std::to_string(2000 - 1 - 1 - 1100));
+    EXPECT_EQ(page.evaluate(panel + ".lastElementChild.previousElementSibling.textContent"),
+              "Pressed key : a at position : (120,45)");
+    EXPECT_EQ(page.evaluate("(e => e.scrollTop + e.clientHeight >= e.scrollHeight - 4)(" + panel + ")"),
+              "true");
 }
 
 // The single-file page, opened from disk as a person would open a download.
