@@ -8,7 +8,7 @@
 class CaseInput {
 public:
     virtual ~CaseInput() = default;
-    virtual void pointer(int x, int y) = 0;  // relative to the drawing area
+    virtual void pointer(int x, int y) = 0;      // relative to the drawing area
     virtual void press(const char* keysym) = 0;  // X11 keysym names
     virtual void release(const char* keysym) = 0;
     virtual void tap(const char* keysym) = 0;

@@ -68,12 +68,15 @@ std::string quoted(const std::string& text)
 std::string browserKey(const std::string& keysym)
 {
     static const std::map<std::string, std::string> names = {
-        {"Shift_L", "ShiftLeft"},     {"Shift_R", "ShiftRight"}, {"Control_L", "ControlLeft"},
-        {"Control_R", "ControlRight"}, {"Alt_L", "AltLeft"},     {"Alt_R", "AltRight"},
-        {"BackSpace", "Backspace"},   {"Return", "Enter"},       {"Left", "ArrowLeft"},
-        {"Up", "ArrowUp"},            {"Right", "ArrowRight"},   {"Down", "ArrowDown"},
-        {"Prior", "PageUp"},          {"Next", "PageDown"},      {"comma", "Comma"},
-        {"period", "Period"},         {"grave", "Backquote"},    {"space", "Space"},
+        {"Shift_L", "ShiftLeft"},     {"Shift_R", "ShiftRight"},
+        {"Control_L", "ControlLeft"}, {"Control_R", "ControlRight"},
+        {"Alt_L", "AltLeft"},         {"Alt_R", "AltRight"},
+        {"BackSpace", "Backspace"},   {"Return", "Enter"},
+        {"Left", "ArrowLeft"},        {"Up", "ArrowUp"},
+        {"Right", "ArrowRight"},      {"Down", "ArrowDown"},
+        {"Prior", "PageUp"},          {"Next", "PageDown"},
+        {"comma", "Comma"},           {"period", "Period"},
+        {"grave", "Backquote"},       {"space", "Space"},
         {"slash", "Slash"},           {"bracketleft", "BracketLeft"},
     };
     if (auto found = names.find(keysym); found != names.end())
@@ -291,7 +294,8 @@ std::string WebSession::settle(int timeoutMs)
     tap(key);
     const std::string marker = "Pressed key : "s + key + " at position : (";
     std::string read = readUntil(marker, timeoutMs);
-    if (read.size() < marker.size() || read.compare(read.size() - marker.size(), marker.size(), marker))
+    if (read.size() < marker.size() ||
+        read.compare(read.size() - marker.size(), marker.size(), marker))
         return read;
     readUntil(")\n", timeoutMs);
     return read.substr(0, read.size() - marker.size());
@@ -299,9 +303,9 @@ std::string WebSession::settle(int timeoutMs)
 
 std::vector<Rgb> WebSession::pixels(int x, int y, int width, int height)
 {
-    std::string rgba = call(R"({"op":"pixels","x":)" + std::to_string(x) + R"(,"y":)" +
-                            std::to_string(y) + R"(,"w":)" + std::to_string(width) + R"(,"h":)" +
-                            std::to_string(height) + "}");
+    std::string rgba =
+        call(R"({"op":"pixels","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) +
+             R"(,"w":)" + std::to_string(width) + R"(,"h":)" + std::to_string(height) + "}");
     std::vector<Rgb> out;
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
         out.push_back({int((unsigned char)rgba[i]), int((unsigned char)rgba[i + 1]),

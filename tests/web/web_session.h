@@ -53,10 +53,9 @@ public:
     // A JavaScript expression's value in the page, as a string.
     std::string evaluate(const std::string& expression);
     // Polls the expression until it gives `expected`; false after timeoutMs.
-    bool waitFor(const std::string& expression, const std::string& expected,
-                 int timeoutMs = 10000);
-    std::string errorPanel();   // the page's standard-error panel, all of it
-    std::string pageErrors();   // uncaught script errors since the last call
+    bool waitFor(const std::string& expression, const std::string& expected, int timeoutMs = 10000);
+    std::string errorPanel();  // the page's standard-error panel, all of it
+    std::string pageErrors();  // uncaught script errors since the last call
 
 private:
     // Sends one command; the result's bytes, or failure_ set and empty.
@@ -65,8 +64,8 @@ private:
 
     pid_t helper_ = -1;
     int toHelper_ = -1, fromHelper_ = -1;
-    std::string pending_;  // bytes read from the helper beyond the last line
-    std::string output_;   // console text read and not yet handed out
+    std::string pending_;   // bytes read from the helper beyond the last line
+    std::string output_;    // console text read and not yet handed out
     long consoleLine_ = 0;  // the last console line read
     bool markerKey_ = true;
     std::string failure_;

@@ -145,8 +145,8 @@ TEST_F(Echo, LatinOneKeysAreOneByteAndOthersNothing)
 // then presses flagged as repeats, then the release.
 class HeldKeys : public Echo {
 protected:
-    std::string hold(const std::string& key, const std::string& code, int keyCode,
-                     bool character, int repeats)
+    std::string hold(const std::string& key, const std::string& code, int keyCode, bool character,
+                     int repeats)
     {
         const std::string text = character ? R"(,"text":")" + key + "\"" : "";
         const std::string down = R"({"type":")"s + (character ? "keyDown" : "rawKeyDown") +
@@ -183,8 +183,8 @@ TEST_F(Echo, F11FillsTheScreenAndBringsBackTheCanvasSize)
     const std::string screen = page.evaluate("screen.width + ',' + screen.height");
     page.tap("F11");
     EXPECT_EQ(page.settle(), "Pressed F11\n");
-    EXPECT_TRUE(page.waitFor("document.fullscreenElement && document.fullscreenElement.id",
-                             "canvas"));
+    EXPECT_TRUE(
+        page.waitFor("document.fullscreenElement && document.fullscreenElement.id", "canvas"));
     EXPECT_TRUE(page.waitFor("canvas.width + ',' + canvas.height", screen)) << screen;
     page.tap("F11");
     EXPECT_EQ(page.settle(), "Pressed F11\n");
@@ -219,12 +219,14 @@ TEST_F(Echo, ConsoleKeepsItsLastLinesAndFollowsThem)
     const std::string panel = "document.getElementById('console')";
     EXPECT_EQ(page.evaluate(panel + ".childElementCount"), "2000");
     // The oldest lines went first: the b line is still there, 1,100 lines up.
-    EXPECT_EQ(page.evaluate("[..." + panel + ".children].findIndex(e => e.textContent == \"`b' key lifted\")"),
+    EXPECT_EQ(page.evaluate("[..." + panel +
+                            ".children].findIndex(e => e.textContent == \"`b' key lifted\")"),
               std::to_string(2000 - 1 - 1 - 1100));
     EXPECT_EQ(page.evaluate(panel + ".lastElementChild.previousElementSibling.textContent"),
               "Pressed key : a at position : (120,45)");
-    EXPECT_EQ(page.evaluate("(e => e.scrollTop + e.clientHeight >= e.scrollHeight - 4)(" + panel + ")"),
-              "true");
+    EXPECT_EQ(
+        page.evaluate("(e => e.scrollTop + e.clientHeight >= e.scrollHeight - 4)(" + panel + ")"),
+        "true");
 }
 
 // The single-file page, opened from disk as a person would open a download.
