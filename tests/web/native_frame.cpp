@@ -41,13 +41,13 @@ std::vector<Rgb> nativeFrame(int idles)
             idle();
         display();
         glFinish();
-        std::vector<unsigned char> rgb(600 * 560 * 3);
+        std::vector<unsigned char> rows(std::size_t{600} * 560 * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_FRONT);
-        glReadPixels(0, 0, 600, 560, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(0, 0, 600, 560, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
         for (int y = 559; y >= 0; --y)  // GL's rows go upwards
             for (int x = 0; x < 600; ++x) {
-                const unsigned char* p = &rgb[std::size_t(y * 600 + x) * 3];
+                const unsigned char* p = &rows[std::size_t(y * 600 + x) * 3];
                 frame.push_back({p[0], p[1], p[2]});
             }
     }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "web_session.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,7 @@ std::string browserKey(const std::string& keysym)
     if (auto found = names.find(keysym); found != names.end())
         return found->second;
     if (keysym.size() == 1 && keysym[0] >= 'a' && keysym[0] <= 'z')
-        return "Key"s + char(keysym[0] - 'a' + 'A');
+        return std::string("Key") + char(std::toupper(static_cast<unsigned char>(keysym[0])));
     if (keysym.size() == 1 && keysym[0] >= '0' && keysym[0] <= '9')
         return "Digit" + keysym;
     return keysym;  // F1 to F12, Tab, Delete, Escape, Home, End, Insert
@@ -123,6 +124,7 @@ WebSession::WebSession(const PageOptions& options)
         unsetenv("WAYLAND_DISPLAY");
         setenv("PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD", "1", 1);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (std::string& a : argv)
             args.push_back(a.data());
         args.push_back(nullptr);
