@@ -104,6 +104,57 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
 // The first frame, and frames turned by about 18 and 90 degrees.
 INSTANTIATE_TEST_SUITE_P(Frames, SameFrame, ::testing::Values(1, 101, 501));
 
+// The GL calls that emscripten's emulation gets wrong, sent by the page's
+// own code path with colours the model does not have: a quad strip flat and
+// smooth, a polygon filled and outlined. The viewer's loop is stopped first,
+// so the canvas keeps this drawing.
+TEST(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
+{
+    WebSession page;
+    ASSERT_EQ(page.failure(), "");
+    const char* const draw = R"(new Promise(done => {
+      GLUTX.running = false;
+      requestAnimationFrame(() => {
+        _glClearColor(0, 0, 0, 1); _glClear(0x4100); _glDisable(0x0B71);
+        _glMatrixMode(0x1701); _glLoadIdentity(); _glMatrixMode(0x1700); _glLoadIdentity();
+        const strip = (x) => {
+          _glBegin(8);
+          _glColor3f(1, 0, 0); _glVertex3f(x, -0.5, 0);
+          _glColor3f(0, 1, 0); _glVertex3f(x, 0.5, 0);
+          _glColor3f(0, 0, 1); _glVertex3f(x + 0.4, -0.5, 0);
+          _glColor3f(1, 1, 0); _glVertex3f(x + 0.4, 0.5, 0);
+          _glEnd();
+        };
+        const polygon = (x) => {
+          _glColor3f(1, 1, 1);
+          _glBegin(9);
+          for (const [px, py] of [[0, -0.3], [0.35, -0.3], [0.35, 0.3], [0.175, 0.5], [0, 0.3]])
+            _glVertex3f(x + px, py, 0);
+          _glEnd();
+        };
+        _glShadeModel(0x1D00); strip(-0.9);
+        _glShadeModel(0x1D01); strip(-0.4);
+        _glPolygonMode(0x408, 0x1B02); polygon(0.1);
+        _glPolygonMode(0x408, 0x1B01); polygon(0.55);
+        _glPolygonMode(0x408, 0x1B02);
+        requestAnimationFrame(() => done('drawn'));
+      });
+    }))";
+    ASSERT_EQ(page.evaluate(draw), "drawn");
+    // Flat: the whole quad in the colour of its last vertex, as OpenGL has it.
+    EXPECT_TRUE(near(page.pixel(90, 280), rgb(1, 1, 0))) << page.pixel(90, 280);
+    EXPECT_TRUE(near(page.pixel(70, 380), rgb(1, 1, 0))) << page.pixel(70, 380);
+    // Smooth: the centre of the diagonal halfway between red and yellow.
+    EXPECT_TRUE(near(page.pixel(240, 280), rgb(1, 0.5, 0), 4)) << page.pixel(240, 280);
+    // The polygon filled, and the second one only outlined.
+    EXPECT_TRUE(near(page.pixel(382, 280), rgb(1, 1, 1))) << page.pixel(382, 280);
+    EXPECT_TRUE(near(page.pixel(517, 280), rgb(0, 0, 0))) << page.pixel(517, 280);
+    int edge = 0;
+    for (const Rgb& c : page.pixels(461, 270, 8, 20))
+        edge += near(c, rgb(1, 1, 1));
+    EXPECT_GE(edge, 15) << "the outline's left edge";
+}
+
 class Echo : public ::testing::Test {
 protected:
     void SetUp() override
