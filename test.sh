@@ -6,6 +6,7 @@
 #   ./test.sh              the native suite (a minute or two)
 #   ./test.sh --windows    also the Windows build, tested under Wine
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
+#   ./test.sh --web        also the web page, built with emscripten, in Chromium
 #   ./test.sh --all        all of these
 #
 # Other arguments go to ctest (for example -R Echo). With CI=true, warnings
@@ -15,12 +16,14 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 windows=false
 desktops=false
+web=false
 ctest_args=()
 for arg in "$@"; do
     case $arg in
     --windows) windows=true ;;
     --desktops) desktops=true ;;
-    --all) windows=true desktops=true ;;
+    --web) web=true ;;
+    --all) windows=true desktops=true web=true ;;
     *) ctest_args+=("$arg") ;;
     esac
 done
@@ -34,6 +37,7 @@ parts=(native)
 [[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
+$web && parts+=(web)
 started=$SECONDS
 stage_start=$SECONDS
 stage_done() {  # stage_done NAME: how long the stage that just ended took
@@ -70,7 +74,7 @@ else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind|web)$' \
     "${ctest_args[@]}")
 stage_done "native suite"
 
@@ -87,4 +91,8 @@ fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"
     stage_done "windows"
+fi
+if $web; then
+    scripts/test-web "${ctest_args[@]}"
+    stage_done "web"
 fi

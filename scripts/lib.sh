@@ -23,6 +23,11 @@ packages_bench=(libx11-dev libxtst-dev xvfb)
 packages_icons=(libx11-dev xvfb imagemagick)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_fresh_machine=(debootstrap)
+# emscripten and Chromium are heavy: --no-install-recommends (as
+# ensure-packages installs) leaves out nothing the page or its tests use.
+# npm only where no npm is there (nodesource's nodejs brings its own).
+packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
+command -v npm >/dev/null || packages_web+=(npm)
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -58,4 +63,19 @@ require_commands() {
     ((${#missing[@]} == 0)) && return 0
     echo "FAIL: not installed: ${missing[*]} (./test.sh installs what the tests need)" >&2
     return 1
+}
+
+# build_web WERROR: the page, with emscripten, in build/web.
+build_web() {
+    emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
+        cmake --build --preset web -j"$(nproc)"
+}
+
+# web_node_modules: playwright-core for the page's tests and benchmark, as
+# the lockfile pins it, in build/web-node; never a browser of its own.
+web_node_modules() {
+    local dir=build/web-node
+    mkdir -p "$dir"
+    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
