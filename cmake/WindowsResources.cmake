@@ -20,6 +20,7 @@ file(GENERATE OUTPUT ${resources_header} CONTENT "\
 #define PELK_VERSION_PATCH ${PROJECT_VERSION_PATCH}
 #define PELK_VERSION \"${PROJECT_VERSION}\"
 #define PELK_NAME \"${PROJECT_NAME}\"
+#define PELK_FILE_NAME \"$<TARGET_FILE_NAME:pelk-viewer>\"
 #define PELK_DESCRIPTION \"${PROJECT_DESCRIPTION}\"
 #define PELK_AUTHORS \"${authors}\"
 #define PELK_COPYRIGHT \"${copyright}; ${licence_name}\"
@@ -34,3 +35,7 @@ set_source_files_properties(${rc} PROPERTIES
 # The PE header's image version too, as Windows tools read it.
 target_link_options(pelk-viewer PRIVATE
     -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
+# The .rc carries the manifest; Visual Studio's linker would add one of its own.
+if(MSVC)
+    target_link_options(pelk-viewer PRIVATE /MANIFEST:NO)
+endif()
