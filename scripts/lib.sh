@@ -1,5 +1,5 @@
-# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Pieces the project's scripts share; sourced, never run: . scripts/lib.sh
 
 # The Debian packages each part needs, one list per part, so that a script
