@@ -14,7 +14,7 @@ packages_package=(dpkg-dev lintian git)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    dpkg-dev libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox icoutils zip git)
+    dpkg-dev libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox icoutils zip unzip git)
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
