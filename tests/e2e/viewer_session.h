@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_input.h"
 #include "support/xserver.h"
 
 struct Rgb {
@@ -44,10 +45,10 @@ struct SessionOptions {
     int startTimeoutMs = 20000;  // for its window to appear, and again to be drawn
 };
 
-class ViewerSession {
+class ViewerSession : public CaseInput {
 public:
     explicit ViewerSession(const SessionOptions& options = {});
-    ~ViewerSession();
+    ~ViewerSession() override;
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
 
@@ -71,19 +72,19 @@ public:
 
     // Input, through XTest as if from the devices.
     void focus();
-    void pointer(int x, int y);  // relative to the drawing area
-    void press(const char* keysym);
-    void release(const char* keysym);
-    void tap(const char* keysym);
-    void buttonDown(unsigned button);
-    void buttonUp(unsigned button);
+    void pointer(int x, int y) override;  // relative to the drawing area
+    void press(const char* keysym) override;
+    void release(const char* keysym) override;
+    void tap(const char* keysym) override;
+    void buttonDown(unsigned button) override;
+    void buttonUp(unsigned button) override;
     // Auto-repeat of held keys on the server: delay and interval, in ms.
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs);
 
     // Taps a marker key (z or x) and reads the viewer's output up to its
     // echo; returns all that came before it. So every event sent earlier has
     // been handled.
-    std::string settle(int timeoutMs = 10000);
+    std::string settle(int timeoutMs = 10000) override;
     // Reads whatever output arrives until the viewer ends; returns it.
     std::string drain(int timeoutMs = 10000);
     // Reads, with no marker key, until `text` has arrived; returns the output
