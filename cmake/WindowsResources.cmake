@@ -32,8 +32,11 @@ target_sources(pelk-viewer PRIVATE ${rc})
 set_source_files_properties(${rc} PROPERTIES
     INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/data;${CMAKE_CURRENT_BINARY_DIR}/resources"
     OBJECT_DEPENDS "${resources_header};${PROJECT_SOURCE_DIR}/data/icons/pelk-viewer.ico;${PROJECT_SOURCE_DIR}/data/windows/pelk-viewer.exe.manifest")
-# The PE header's image version too, as Windows tools read it.
-target_link_options(pelk-viewer PRIVATE
+# The PE header's image version too. CMake writes one after the link
+# options, from the target's VERSION (0.0 without; with one, the installed
+# .exe would be renamed pelk-viewer.exe-1.0): given among the libraries,
+# which come after it, this one wins.
+target_link_libraries(pelk-viewer PRIVATE
     -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
 # The .rc carries the manifest; Visual Studio's linker would add one of its own.
 if(MSVC)

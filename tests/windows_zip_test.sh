@@ -72,6 +72,14 @@ for dll in $imports; do
     esac
 done
 echo "pelk-viewer.exe imports only: ${imports//$'\n'/ }"
+# The header: for Windows 7 (6.1) and later, the image version the project's.
+header=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '
+    $1 ~ /^(Major|Minor)(OSystem|Subsystem|Image)Version$/ { v[$1] = $2 }
+    END { print v["MajorOSystemVersion"] "." v["MinorOSystemVersion"],
+                v["MajorSubsystemVersion"] "." v["MinorSubsystemVersion"],
+                v["MajorImageVersion"] "." v["MinorImageVersion"] }')
+[[ $header == "6.1 6.1 ${version%.*}" ]] ||
+    fail "system, subsystem and image versions in the header: $header; expected 6.1 6.1 ${version%.*}"
 
 # Resources: the icon freeglut gives its window class (GLUT_ICON), the
 # version information and the manifest.
