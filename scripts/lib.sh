@@ -12,15 +12,17 @@ packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
-    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils)
+    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
-packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base)
+# With the native suite's (scripts/test-windows builds its driver in the native tree).
+packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
+    icoutils zip unzip git)
 packages_bench=(libx11-dev libxtst-dev xvfb)
-packages_icons=(libx11-dev xvfb imagemagick)
+packages_icons=(libx11-dev xvfb imagemagick icoutils)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_fresh_machine=(debootstrap)
 # emscripten and Chromium are heavy: --no-install-recommends (as

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The Windows side of src/platform.h: the console echo in binary mode.
 #include <fcntl.h>
 #include <io.h>
 
@@ -14,6 +15,7 @@ void prepareProcess()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-// Windows shows the window's own title and the program's file; there is
-// nothing more to tell.
+// Windows shows the window's own title and the program's file, and the
+// toolkit gives the window its class's icon, the .exe's GLUT_ICON resource;
+// there is nothing more to tell.
 void nameWindow() {}
