@@ -44,7 +44,9 @@ if ! $headless; then
 fi
 
 # No display: a private Xvfb on whichever display number is free.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# -noreset: the server would reset whenever its last client leaves, and
+# fail a connection made meanwhile.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"

@@ -90,7 +90,10 @@ grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "no release $ve
 
 # Launched as a menu does (GLib's launcher, the one GNOME uses): Exec is
 # looked up on PATH, where the staged bin/ comes first.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# -noreset: else the server resets whenever its last client leaves (an
+# xwininfo of the loop below, before the viewer has connected), and a
+# connection made during the reset fails.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r -t 20 number <&3 || fail "Xvfb did not start"
 export DISPLAY=:$number
