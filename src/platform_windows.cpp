@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The Windows side of the platform seam: standard output made to carry the echo's bytes.
 #include <fcntl.h>
 #include <io.h>
 

@@ -46,7 +46,7 @@ copyright=$doc/copyright
 [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "the copyright file is not in the machine-readable format"
 holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
-grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright" ||
+{ grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright"; } ||
     fail "the copyright file does not give all files to '$holder'"
 # The stand-alone licence paragraph, unfolded, against LICENSE after its
 # copyright line.
@@ -70,7 +70,7 @@ cmp -s <(zcat "$doc/changelog.gz") "$source/CHANGELOG.md" || fail "changelog.gz 
 # the placeholder contact may only be told that its address is not real.
 placeholder=()
 if [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost'>' ]]; then
-    placeholder=(--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog)
+    placeholder=(--suppress-tags "bogus-mail-host,bogus-mail-host-in-debian-changelog")
     echo "Maintainer is the placeholder: lintian's complaints about its address are not counted"
 fi
 report=$(lintian --info --display-info --fail-on error,warning "${placeholder[@]}" "$deb" 2>&1) ||

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Faults, ConsoleFull)
     int full = open("/dev/full", O_WRONLY);
     // cppcheck-suppress resourceLeak ; it returns only when the open failed
     ASSERT_GE(full, 0);
-    ViewerSession viewer({false, {}, {}, full});
+    ViewerSession viewer(SessionOptions().withStdout(full));
     close(full);
     ASSERT_EQ(viewer.failure(), "");
     expectRunsOnWithoutItsConsole(viewer, 50);
@@ -286,7 +286,7 @@ class WindowManagerDies : public ::testing::TestWithParam<bool> {};
 TEST_P(WindowManagerDies, TheViewerDrawsAndEchoesOn)
 {
     const bool fullScreen = GetParam();
-    ViewerSession viewer({true, {}, {}, -1});
+    ViewerSession viewer(SessionOptions().withWindowManager());
     ASSERT_EQ(viewer.failure(), "");
     viewer.focus();
     viewer.pointer(50, 50);
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(FullScreen, WindowManagerDies, ::testing::Values(true))
 
 TEST(DesktopFaults, FullScreenFollowsTheScreenAsItIsResized)
 {
-    ViewerSession viewer({true, {}, {}, -1});
+    ViewerSession viewer(SessionOptions().withWindowManager());
     ASSERT_EQ(viewer.failure(), "");
     viewer.focus();
     viewer.pointer(50, 50);

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<unsigned long> cardinals(Display* dpy, Window window, const char* na
 class Identity : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(viewer.failure(), ""); }
-    ViewerSession viewer{{true, {}, {}, -1}};
+    ViewerSession viewer{SessionOptions().withWindowManager()};
 };
 
 TEST_F(Identity, ClassProcessAndHost)

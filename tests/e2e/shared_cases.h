@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 enum class Platform { Linux, Windows };
 

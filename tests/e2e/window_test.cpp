@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class OpensAtItsOwnGeometry : public ::testing::TestWithParam<Arguments> {};
 
 TEST_P(OpensAtItsOwnGeometry, WhateverTheCommandLine)
 {
-    ViewerSession viewer({false, GetParam().args, {}, -1});
+    ViewerSession viewer(SessionOptions().withArgs(GetParam().args));
     ASSERT_EQ(viewer.failure(), "");
     Geometry g = viewer.geometry();
     EXPECT_EQ(g.x, 500);
@@ -125,7 +125,7 @@ protected:
         ASSERT_EQ(viewer.failure(), "");
         opened = viewer.geometry();
     }
-    ViewerSession viewer{{true, {}, {}, -1}};
+    ViewerSession viewer{SessionOptions().withWindowManager()};
     Geometry opened{};
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
