@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The echo cases both builds are held to, and the checks they share.
 #include "shared_cases.h"
 
 #include <X11/Xutil.h>

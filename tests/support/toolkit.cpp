@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The in-process tests' window and main(): the toolkit on a private Xvfb.
 #include "toolkit.h"
 
 #include <GL/freeglut.h>
