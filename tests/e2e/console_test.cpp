@@ -22,14 +22,6 @@
 
 namespace {
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -76,7 +68,7 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
     viewer.tap("h");
     // Once the background is black, every move before h has been handled.
     ASSERT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)));
-    const std::string full = fileText(echo);
+    const std::string full = readFile(echo);
     ASSERT_EQ(full.size(), 8192u) << "the disk did not fill";
     ASSERT_NE(full.back(), '\n') << "the disk filled at the end of a line: nothing was torn";
 
@@ -84,7 +76,7 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
     viewer.pointer(10, 10);
     std::string text;
     for (auto end = timing::after(10000); timing::Clock::now() < end; timing::pause(20))
-        if ((text = fileText(echo)).size() > full.size() && text.back() == '\n')
+        if ((text = readFile(echo)).size() > full.size() && text.back() == '\n')
             break;
     const std::vector<std::string> got = lines(text);
     ASSERT_GE(got.size(), 3u) << text;
@@ -107,10 +99,7 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
 TEST(EchoDelivery, AfterKeyEchoesFailTheNextEchoArrivesOnceThereIsRoom)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_GT(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_TRUE(smallPipe(fds));
     ViewerSession viewer(SessionOptions().withStdout(fds[1]).withWindowManager());
     close(fds[1]);
     ASSERT_EQ(viewer.failure(), "");
@@ -128,11 +117,7 @@ TEST(EchoDelivery, AfterKeyEchoesFailTheNextEchoArrivesOnceThereIsRoom)
     ASSERT_EQ(held.find("Pressed F11"), std::string::npos) << "the pipe never filled";
 
     viewer.pointer(33, 44);
-    std::string next;
-    for (auto end = timing::after(10000);
-         next.find('\n') == std::string::npos && timing::Clock::now() < end; timing::pause(20))
-        next += readAvailable(fds[0]);
-    EXPECT_EQ(next, "Mouse moved at (33, 44)\n");
+    EXPECT_EQ(readUntil(fds[0], "Mouse moved at (33, 44)\n"), "Mouse moved at (33, 44)\n");
     close(fds[0]);
     viewer.tap("Escape");
     EXPECT_TRUE(endsWithStatusZero(viewer));

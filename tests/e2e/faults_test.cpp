@@ -191,39 +191,12 @@ TEST(EchoDelivery, EveryLineArrivesByItself)
     }
 }
 
-std::string readAvailable(int fd)
-{
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
-    return text;
-}
-
-// Reads fd until `text` has arrived or timeoutMs has passed; returns all read.
-std::string readUntil(int fd, const std::string& text, int timeoutMs = 10000)
-{
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0)
-            got += readAvailable(fd);
-    }
-    return got;
-}
-
 // A console that cannot take the echo for a while (a non-blocking pipe
 // that nobody drains fills up) and then works again gets the later echoes.
 TEST(EchoDelivery, ResumesOnceAFullConsoleDrains)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    // A small pipe fills with few lines; non-blocking, a full one fails
-    // the write instead of making the viewer wait.
-    ASSERT_GT(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_TRUE(smallPipe(fds));
     SessionOptions options;
     options.stdoutFd = fds[1];
     ViewerSession viewer(options);

@@ -4,11 +4,15 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -112,4 +116,36 @@ std::string readAvailable(int fd)
     for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
         text.append(buffer, std::size_t(n));
     return text;
+}
+
+std::string readUntil(int fd, const std::string& text, int timeoutMs)
+{
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0)
+            got += readAvailable(fd);
+    }
+    return got;
+}
+
+bool smallPipe(int fds[2])
+{
+    return pipe(fds) == 0 && fcntl(fds[1], F_SETPIPE_SZ, 4096) > 0 &&
+           fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 && fcntl(fds[0], F_SETFL, O_NONBLOCK) == 0;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), mode);
 }

@@ -33,3 +33,14 @@ void stop(pid_t pid);
 // All that can be read from fd now, without waiting (fd non-blocking), or
 // until end of file.
 std::string readAvailable(int fd);
+// Reads fd until `text` has arrived or timeoutMs has passed; returns all read.
+std::string readUntil(int fd, const std::string& text, int timeoutMs = 10000);
+
+// A console that fills after a few lines: a pipe of one page, both ends
+// non-blocking, so that a full one fails the write instead of making the
+// writer wait. False if the system refused.
+bool smallPipe(int fds[2]);
+
+// A whole file as bytes (empty if unreadable), and one written with a mode.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644);
