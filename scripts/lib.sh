@@ -14,6 +14,7 @@ packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck)
 packages_package=(dpkg-dev lintian git)
 packages_icons=(libx11-dev xvfb imagemagick)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
+packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base

@@ -29,7 +29,7 @@ void echoLine(std::ostream& out, const std::string& text)
     // One write for the whole line: a reader (or a full disk) sees all of
     // it or a front part, never pieces of several.
     const std::string line = (torn ? "\n" : "") + text + '\n';
-    const std::streamsize size = std::streamsize(line.size());
+    const auto size = static_cast<std::streamsize>(line.size());
     const std::streamsize prefix = torn ? 1 : 0;
     std::streambuf* buffer = out.rdbuf();
     const std::streamsize written = buffer ? buffer->sputn(line.data(), size) : 0;

@@ -52,13 +52,14 @@ TEST_P(TornLine, TheNextLineStartsAfreshAndEveryWholeLineStaysWhole)
 {
     FillingDisk disk;
     std::streambuf* saved = std::cout.rdbuf(&disk);
-    for (const Step& step : GetParam().steps) {
-        disk.room = step.room;
-        motionPassive(step.x, 10);
-    }
+    auto move = [&disk](std::size_t room, int x, int y) {
+        disk.room = room;
+        motionPassive(x, y);
+    };
+    for (const Step& step : GetParam().steps)
+        move(step.room, step.x, 10);
     // Room again: a last line, which also leaves no torn state behind.
-    disk.room = 1000;
-    motionPassive(1, 1);
+    move(1000, 1, 1);
     std::cout.rdbuf(saved);
     EXPECT_EQ(disk.text, GetParam().file);
 }

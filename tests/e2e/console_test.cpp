@@ -55,6 +55,7 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
     const std::string filler = std::string(dir) + "/filler", echo = std::string(dir) + "/echo";
     std::ofstream(filler, std::ios::binary) << std::string(8192, 'x');
     int out = open(echo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // cppcheck-suppress resourceLeak ; it returns only when the open failed
     ASSERT_GE(out, 0);
     ViewerSession viewer(SessionOptions().withStdout(out));
     close(out);

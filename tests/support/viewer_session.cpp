@@ -460,8 +460,8 @@ void ViewerSession::killWindowManager()
     // before that could be lost with the focus of the unmapped frame.
     for (auto end = after(5000); Clock::now() < end; pause(10)) {
         Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(dpy_, window_, &root, &parent, &children, &count) && children)
+        unsigned n = 0;
+        if (XQueryTree(dpy_, window_, &root, &parent, &children, &n) && children)
             XFree(children);
         XWindowAttributes a{};
         if (parent == root && XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable)
