@@ -36,6 +36,8 @@ const ActionLetter* actionLetter(unsigned char key)
 
 }  // namespace
 
+void applyShading() { glShadeModel(shaded ? GL_SMOOTH : GL_FLAT); }
+
 void keyboard(unsigned char key, int x, int y)
 {
     if (key == 27)
@@ -57,7 +59,7 @@ void keyboardup(unsigned char key, int, int)
         return;
     if (letter->switchesShading) {
         shaded = !shaded;
-        glShadeModel(shaded ? GL_SMOOTH : GL_FLAT);
+        applyShading();
     } else {
         glClearColor(letter->red, letter->green, letter->blue, 0.0f);
     }

@@ -26,7 +26,7 @@ bool init()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glShadeModel(shaded ? GL_SMOOTH : GL_FLAT);
+    applyShading();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glClearDepth(1.0);

@@ -27,7 +27,9 @@ void idle();
 void boobiesPt1();
 void boobiesPt2();
 
-// Input handling.
+// Input handling. applyShading() sets the shade model that `shaded` selects
+// (smooth, or flat), for init() and the s key alike.
+void applyShading();
 void keyboard(unsigned char key, int x, int y);
 void keyboardup(unsigned char key, int x, int y);
 void special(int key, int x, int y);
