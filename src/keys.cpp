@@ -36,8 +36,6 @@ const ActionLetter* actionLetter(unsigned char key)
 
 }  // namespace
 
-void applyShading() { glShadeModel(shaded ? GL_SMOOTH : GL_FLAT); }
-
 void keyboard(unsigned char key, int x, int y)
 {
     if (key == 27)

@@ -12,6 +12,8 @@ bool fullscreen = false;
 bool shaded = false;
 float yRotate = 0.0f;
 
+void applyShading() { glShadeModel(shaded ? GL_SMOOTH : GL_FLAT); }
+
 bool init()
 {
     glClearColor(1, 1, 1, 0);

@@ -27,9 +27,11 @@ void idle();
 void boobiesPt1();
 void boobiesPt2();
 
-// Input handling. applyShading() sets the shade model that `shaded` selects
-// (smooth, or flat), for init() and the s key alike.
+// The shade model that `shaded` selects (smooth, or flat), for init() and
+// the s key alike.
 void applyShading();
+
+// Input handling.
 void keyboard(unsigned char key, int x, int y);
 void keyboardup(unsigned char key, int x, int y);
 void special(int key, int x, int y);
