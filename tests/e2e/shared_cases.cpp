@@ -239,22 +239,10 @@ void expectModelOnEachBackground(ViewerSession& viewer)
             << "at (" << x << ", " << y << "): expected " << rgb(1, 1, 1) << ", observed "
             << viewer.pixel(x, y);
 
-    // The model turns, so look for its colours over the area it sweeps.
+    // The model turns: its colours, wherever it is now.
     const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    int fills = 0, outlines = 0;
-    XImage* image =
-        XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) {
-            unsigned long p = XGetPixel(image, x, y);
-            Rgb c{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-            fills += near(c, fill, 2);
-            outlines += near(c, outline, 2);
-        }
-    XDestroyImage(image);
-    EXPECT_GT(fills, 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(outlines, 200) << "pixels in the outline colour " << outline;
+    EXPECT_GT(viewer.count(fill), 5000) << "pixels in the fill colour " << fill;
+    EXPECT_GT(viewer.count(outline), 200) << "pixels in the outline colour " << outline;
 
     viewer.focus();
     viewer.pointer(590, 550);
