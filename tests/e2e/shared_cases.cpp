@@ -2,8 +2,6 @@
 // The echo cases both builds are held to, and the checks they share.
 #include "shared_cases.h"
 
-#include <X11/Xutil.h>
-
 namespace {
 
 using namespace std::string_literals;
