@@ -3,15 +3,24 @@
 # Builds pelk-viewer and starts it. Arguments go to the toolkit (for
 # example -display :1). Without a display, the viewer runs for a few
 # seconds on a virtual X server and leaves a screenshot.
+#
+#   ./run.sh --web   builds the web page and serves it on 127.0.0.1 on a free
+#                    port until Ctrl+C; opens it where a browser and a display are
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+
+if [[ ${1:-} == --web ]]; then
+    ensure_parts web
+    quietly "the web build" build_web OFF
+    exec python3 scripts/serve-web build/web
+fi
 
 headless=false
 [[ -n ${DISPLAY:-} ]] || headless=true
 for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
 
-# shellcheck source=scripts/lib.sh
-. scripts/lib.sh
 parts=()
 $headless && parts+=(headless)
 ensure_parts "${parts[@]}"

@@ -6,6 +6,7 @@
 #   ./test.sh              the native suite (a minute or two)
 #   ./test.sh --windows    also the Windows build, tested under Wine
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
+#   ./test.sh --web        also the web page, built with emscripten, in Chromium
 #   ./test.sh --all        all of these
 #
 # Other arguments go to ctest (for example -R Echo). With CI=true, warnings
@@ -15,12 +16,14 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 windows=false
 desktops=false
+web=false
 ctest_args=()
 for arg in "$@"; do
     case $arg in
     --windows) windows=true ;;
     --desktops) desktops=true ;;
-    --all) windows=true desktops=true ;;
+    --web) web=true ;;
+    --all) windows=true desktops=true web=true ;;
     *) ctest_args+=("$arg") ;;
     esac
 done
@@ -32,6 +35,7 @@ parts=(native)
 [[ ${CI:-} == true ]] && parts+=(checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
+$web && parts+=(web)
 ensure_parts "${parts[@]}"
 
 jobs=$(nproc)
@@ -42,7 +46,7 @@ if command -v clang++ >/dev/null; then
         -DCMAKE_CXX_COMPILER=clang++
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind)$' \
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind|web)$' \
     "${ctest_args[@]}")
 
 if [[ ${CI:-} == true ]]; then
@@ -54,4 +58,7 @@ if $desktops; then
 fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"
+fi
+if $web; then
+    scripts/test-web "${ctest_args[@]}"
 fi

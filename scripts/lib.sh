@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Pieces the project's scripts share; sourced, never run: . scripts/lib.sh
 # shellcheck shell=bash
+# Pieces the project's scripts share; sourced, never run: . scripts/lib.sh
 
 # The Debian packages each part needs, one list per part, so that a script
 # can install all it will use in one apt round before it builds anything.
@@ -19,6 +19,11 @@ packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin
     weston xwayland dbus-daemon xvfb)
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
     dpkg-dev libgtest-dev libx11-dev libxtst-dev xvfb openbox)
+# emscripten and Chromium are heavy: --no-install-recommends (as
+# ensure-packages installs) leaves out nothing the page or its tests use.
+# npm only where no npm is there (nodesource's nodejs brings its own).
+packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
+command -v npm >/dev/null || packages_web+=(npm)
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -35,6 +40,21 @@ ensure_parts() {
     local packages
     mapfile -t packages < <(suite_packages build "$@")
     "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
+
+# build_web WERROR: the page, with emscripten, in build/web.
+build_web() {
+    emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
+        cmake --build --preset web -j"$(nproc)"
+}
+
+# web_node_modules: playwright-core for the page's tests and benchmark, as
+# the lockfile pins it, in build/web-node; never a browser of its own.
+web_node_modules() {
+    local dir=build/web-node
+    mkdir -p "$dir"
+    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
@@ -57,6 +77,13 @@ quietly() {
         exit 1
     fi
     rm -f "$log"
+}
+
+# stage WHAT COMMAND...: quietly, then how long it took.
+stage() {
+    local start=$SECONDS
+    quietly "$@"
+    echo "$1: $((SECONDS - start)) s"
 }
 
 # cmake_build DIR TARGET|all [CMAKE_OPTION...]: configures DIR (warnings as

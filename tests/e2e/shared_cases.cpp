@@ -8,13 +8,13 @@ using namespace std::string_literals;
 
 auto tap(const char* key)
 {
-    return [key](ViewerSession& v) { v.tap(key); };
+    return [key](CaseInput& v) { v.tap(key); };
 }
 
 // Holds the modifiers, taps the key, lets the modifiers go.
 auto chord(const std::vector<const char*>& modifiers, const char* key)
 {
-    return [modifiers, key](ViewerSession& v) {
+    return [modifiers, key](CaseInput& v) {
         for (const char* m : modifiers)
             v.press(m);
         v.tap(key);
@@ -31,13 +31,16 @@ const char* const altGr = "Ctrl+Alt is AltGr on Windows, which types nothing wit
 
 }  // namespace
 
-void runCases(ViewerSession& viewer, const std::vector<Case>& cases, Platform platform)
+void runCases(CaseInput& viewer, const std::vector<Case>& cases, Platform platform)
 {
     for (const Case& c : cases) {
-        const bool differs = platform == Platform::Windows && c.windowsEcho;
-        SCOPED_TRACE(differs ? c.name + " (on Windows: "s + c.windowsWhy + ")" : c.name);
+        const bool windows = platform == Platform::Windows && c.windowsEcho;
+        const bool web = platform == Platform::Web && c.webEcho;
+        SCOPED_TRACE(windows ? c.name + " (on Windows: "s + c.windowsWhy + ")"
+                     : web   ? c.name + " (in the browser: "s + c.webWhy + ")"
+                             : c.name);
         c.input(viewer);
-        EXPECT_EQ(viewer.settle(), differs ? *c.windowsEcho : c.echo);
+        EXPECT_EQ(viewer.settle(), windows ? *c.windowsEcho : web ? *c.webEcho : c.echo);
     }
 }
 
@@ -67,7 +70,7 @@ std::vector<Case> characterKeyCases()
         {"Backspace with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "BackSpace"),
          "Pressed Backspace\n", "", altGr},
         {"modifiers alone",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              for (const char* m : {"Shift_L", "Control_L", "Alt_L", "Shift_R", "Control_R"})
                  v.tap(m);
          },
@@ -82,21 +85,21 @@ std::vector<Case> positionCases()
     const char* const lastInside = "the pointer is known there only while it is over the window";
     return {
         {"top-left corner",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(0, 0);
              v.settle();
              v.tap("a");
          },
          "Pressed key : a at position : (0,0)\n"},
         {"left of and below the window",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(-15, 600);
              v.tap("a");
          },
          "Pressed key : a at position : (-15,600)\n", "Pressed key : a at position : (0,0)\n",
          lastInside},
         {"above and right of the window",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(650, -120);
              v.tap("a");
          },
@@ -111,7 +114,7 @@ std::vector<Case> actionLetterCases()
     for (const char* letter : {"b", "g", "h", "i", "o", "p", "s", "u", "w", "y"}) {
         std::string lifted = "`"s + letter + "' key lifted\n";
         cases.push_back({letter,
-                         [letter](ViewerSession& v) {
+                         [letter](CaseInput& v) {
                              v.tap(letter);
                              v.tap(letter);
                          },
@@ -122,7 +125,7 @@ std::vector<Case> actionLetterCases()
     cases.push_back({"Shift held through the release", chord({"Shift_L"}, "b"),
                      "Pressed key : B" + at + "Shift Held\n"});
     cases.push_back({"Shift let go before the release",
-                     [](ViewerSession& v) {
+                     [](CaseInput& v) {
                          v.press("Shift_L");
                          v.press("b");
                          v.release("Shift_L");
@@ -175,21 +178,21 @@ std::vector<Case> mouseCases()
 {
     return {
         {"free moves",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(130, 50);
              v.pointer(131, 52);
              v.pointer(0, 559);
          },
          "Mouse moved at (130, 50)\nMouse moved at (131, 52)\nMouse moved at (0, 559)\n"},
         {"right press and lift in place",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(12, 34);
              v.buttonDown(3);
              v.buttonUp(3);
          },
          "Mouse moved at (12, 34)\nRight button pressed\nRight button lifted at (12, 34)\n"},
         {"right drag ending outside the window",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(20, 30);
              v.buttonDown(3);
              v.pointer(-40, 200);
@@ -198,7 +201,7 @@ std::vector<Case> mouseCases()
          },
          "Mouse moved at (20, 30)\nRight button pressed\nRight button lifted at (-41, 700)\n"},
         {"left drag: press and release silent",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.pointer(100, 100);
              v.buttonDown(1);
              v.pointer(110, 100);
@@ -213,14 +216,14 @@ std::vector<Case> mouseCases()
          "Mouse dragged with left button at (-5, 600)\n"
          "Mouse moved at (140, 110)\n"},
         {"middle button is silent",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.buttonDown(2);
              v.pointer(150, 120);
              v.buttonUp(2);
          },
          ""},
         {"wheel is silent",
-         [](ViewerSession& v) {
+         [](CaseInput& v) {
              v.buttonDown(4);
              v.buttonUp(4);
              v.buttonDown(5);

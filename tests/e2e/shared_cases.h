@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The echo cases both builds of the viewer are held to: what the real
 // viewer writes for real key presses, releases and mouse events, byte for
-// byte. Where Windows delivers the same input differently, the case says
-// what it writes there and why.
+// byte. Where Windows or the browser delivers the same input differently,
+// the case says what it writes there and why.
 #pragma once
 
 #include <functional>
@@ -12,19 +12,21 @@
 
 #include "support/viewer_session.h"
 
-enum class Platform { Linux, Windows };
+enum class Platform { Linux, Windows, Web };
 
 struct Case {
     const char* name;
-    std::function<void(ViewerSession&)> input;
+    std::function<void(CaseInput&)> input;
     std::string echo;
     std::optional<std::string> windowsEcho = std::nullopt;
     const char* windowsWhy = nullptr;  // why Windows writes windowsEcho instead
+    std::optional<std::string> webEcho = std::nullopt;
+    const char* webWhy = nullptr;  // why the page writes webEcho instead
 };
 
 // Runs each case in turn on one viewer; the marker key between cases keeps
 // their output apart.
-void runCases(ViewerSession& viewer, const std::vector<Case>& cases, Platform platform);
+void runCases(CaseInput& viewer, const std::vector<Case>& cases, Platform platform);
 
 // The pointer rests at (120, 45) in the drawing area before each table.
 std::vector<Case> characterKeyCases();

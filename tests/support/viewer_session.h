@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_input.h"
 #include "support/process.h"
 #include "support/xserver.h"
 
@@ -80,10 +81,10 @@ private:
     }
 };
 
-class ViewerSession {
+class ViewerSession : public CaseInput {
 public:
     explicit ViewerSession(const SessionOptions& options = {});
-    ~ViewerSession();
+    ~ViewerSession() override;
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
 
@@ -114,21 +115,21 @@ public:
     std::string property(const char* name, Atom type) const;
 
     // Input, through XTest as if from the devices.
-    void focus();                // raised and given the focus directly
-    void activate();             // _NET_ACTIVE_WINDOW, as a task bar asks for it
-    void pointer(int x, int y);  // relative to the drawing area
-    void press(const char* keysym);
-    void release(const char* keysym);
-    void tap(const char* keysym);
-    void buttonDown(unsigned button);
-    void buttonUp(unsigned button);
+    void focus();                         // raised and given the focus directly
+    void activate();                      // _NET_ACTIVE_WINDOW, as a task bar asks for it
+    void pointer(int x, int y) override;  // relative to the drawing area
+    void press(const char* keysym) override;
+    void release(const char* keysym) override;
+    void tap(const char* keysym) override;
+    void buttonDown(unsigned button) override;
+    void buttonUp(unsigned button) override;
     // Auto-repeat of held keys on the server: delay and interval, in ms.
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs);
 
     // Taps a marker key (z or x) and reads the viewer's output up to its
     // echo; returns all that came before it. So every event sent earlier has
     // been handled.
-    std::string settle(int timeoutMs = 10000);
+    std::string settle(int timeoutMs = 10000) override;
     // Reads whatever output arrives until the viewer ends; returns it.
     std::string drain(int timeoutMs = 10000);
     // Reads, with no marker key, until `text` has arrived; returns the output

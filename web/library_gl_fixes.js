@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+// The fixed-function GL and GLU calls that emscripten's GL emulation does
+// wrong or not at all, done as desktop OpenGL does them: quad strips and
+// polygons, the polygon modes (outlines), flat and smooth shading, and
+// gluLookAt and gluPerspective multiplying the current matrix.
+//
+// glBegin/glEnd collect the vertices with their colours; glEnd then builds
+// the primitive's polygons as OpenGL defines them (with each one's
+// provoking vertex for flat shading) and hands the emulation only what it
+// draws right: triangles, lines and points.
+
+(function() {
+  // The emulation's own calls, kept under new names for glEnd to use.
+  var library = LibraryManager.library;
+  ['glBegin', 'glEnd', 'glVertex4f', 'glColor4f'].forEach(function(name) {
+    library['$emulated_' + name] = library[name];
+    library['$emulated_' + name + '__deps'] = (library[name + '__deps'] || []).slice();
+  });
+})();
+
+mergeInto(LibraryManager.library, {
+  $PelkGL: {
+    mode: -1,        // the primitive between glBegin and glEnd, -1 outside
+    vertices: [],    // [x, y, z, w, r, g, b, a] for each vertex sent
+    colour: [1, 1, 1, 1],
+    flat: false,     // OpenGL starts with smooth shading
+    polygonMode: 0x1B02, // GL_FILL
+
+    // The polygons of a primitive as index lists, each with the vertex
+    // whose colour flat shading gives it (OpenGL's provoking vertex).
+    polygons: function(mode, n) {
+      var out = [], i;
+      switch (mode) {
+        case 4: // GL_TRIANGLES
+          for (i = 0; i + 2 < n; i += 3) out.push({at: [i, i + 1, i + 2], lead: i + 2});
+          break;
+        case 5: // GL_TRIANGLE_STRIP: every second one reversed, so all face alike
+          for (i = 0; i + 2 < n; ++i)
+            out.push({at: i % 2 ? [i + 1, i, i + 2] : [i, i + 1, i + 2], lead: i + 2});
+          break;
+        case 6: // GL_TRIANGLE_FAN
+          for (i = 1; i + 1 < n; ++i) out.push({at: [0, i, i + 1], lead: i + 1});
+          break;
+        case 7: // GL_QUADS
+          for (i = 0; i + 3 < n; i += 4) out.push({at: [i, i + 1, i + 2, i + 3], lead: i + 3});
+          break;
+        case 8: // GL_QUAD_STRIP: quad i is 2i, 2i+1, 2i+3, 2i+2
+          for (i = 0; i + 3 < n; i += 2) out.push({at: [i, i + 1, i + 3, i + 2], lead: i + 3});
+          break;
+        case 9: // GL_POLYGON
+          if (n >= 3) {
+            var all = [];
+            for (i = 0; i < n; ++i) all.push(i);
+            out.push({at: all, lead: 0});
+          }
+          break;
+      }
+      return out;
+    },
+
+    // Line segments of the line primitives, each led by its second vertex.
+    segments: function(mode, n) {
+      var out = [], i;
+      switch (mode) {
+        case 1: // GL_LINES
+          for (i = 0; i + 1 < n; i += 2) out.push([i, i + 1]);
+          break;
+        case 3: // GL_LINE_STRIP
+          for (i = 0; i + 1 < n; ++i) out.push([i, i + 1]);
+          break;
+        case 2: // GL_LINE_LOOP: the closing segment is led by the first vertex
+          for (i = 0; i + 1 < n; ++i) out.push([i, i + 1]);
+          if (n > 2) out.push([n - 1, 0]);
+          break;
+      }
+      return out;
+    },
+
+    // Sends vertices (index lists into `vertices`) as one emulated primitive.
+    send: function(mode, list, vertices) {
+      if (!list.length) return;
+      emulated_glBegin(mode);
+      for (var i = 0; i < list.length; ++i) {
+        var v = vertices[list[i].at], c = list[i].colour;
+        emulated_glColor4f(c[4], c[5], c[6], c[7]);
+        emulated_glVertex4f(v[0], v[1], v[2], v[3]);
+      }
+      emulated_glEnd();
+    },
+
+    draw: function(mode, vertices) {
+      var n = vertices.length, out = [], flat = PelkGL.flat;
+      var put = function(at, lead) { out.push({at: at, colour: vertices[flat ? lead : at]}); };
+      if (mode == 0) { // GL_POINTS
+        for (var p = 0; p < n; ++p) put(p, p);
+        PelkGL.send(0, out, vertices);
+        return;
+      }
+      var segments = PelkGL.segments(mode, n);
+      if (segments.length) {
+        segments.forEach(function(s) { put(s[0], s[1]); put(s[1], s[1]); });
+        PelkGL.send(1, out, vertices);
+        return;
+      }
+      var polygons = PelkGL.polygons(mode, n);
+      switch (PelkGL.polygonMode) {
+        case 0x1B00: // GL_POINT: the corners
+          polygons.forEach(function(g) { g.at.forEach(function(i) { put(i, g.lead); }); });
+          PelkGL.send(0, out, vertices);
+          break;
+        case 0x1B01: // GL_LINE: the edges all round
+          polygons.forEach(function(g) {
+            for (var k = 0; k < g.at.length; ++k) {
+              put(g.at[k], g.lead);
+              put(g.at[(k + 1) % g.at.length], g.lead);
+            }
+          });
+          PelkGL.send(1, out, vertices);
+          break;
+        default: // GL_FILL: convex polygons as fans, their winding kept
+          polygons.forEach(function(g) {
+            for (var k = 1; k + 1 < g.at.length; ++k) {
+              put(g.at[0], g.lead);
+              put(g.at[k], g.lead);
+              put(g.at[k + 1], g.lead);
+            }
+          });
+          PelkGL.send(4, out, vertices);
+      }
+    },
+
+    // The current matrix times m (16 numbers, column by column), as
+    // glMultMatrix does.
+    multiply: function(m) {
+      GLImmediate.matricesModified = true;
+      GLImmediate.matrixVersion[GLImmediate.currentMatrix] =
+          (GLImmediate.matrixVersion[GLImmediate.currentMatrix] + 1) | 0;
+      GLImmediate.matrixLib.mat4.multiply(GLImmediate.matrix[GLImmediate.currentMatrix], m);
+    },
+  },
+
+  glBegin__deps: ['$PelkGL'],
+  glBegin: function(mode) {
+    PelkGL.mode = mode;
+    PelkGL.vertices = [];
+  },
+
+  glEnd__deps: ['$PelkGL', '$emulated_glBegin', '$emulated_glEnd', '$emulated_glVertex4f',
+                '$emulated_glColor4f'],
+  glEnd: function() {
+    var mode = PelkGL.mode, vertices = PelkGL.vertices;
+    PelkGL.mode = -1;
+    PelkGL.vertices = [];
+    PelkGL.draw(mode, vertices);
+    var c = PelkGL.colour;
+    emulated_glColor4f(c[0], c[1], c[2], c[3]);
+  },
+
+  glVertex4f__deps: ['$PelkGL'],
+  glVertex4f: function(x, y, z, w) {
+    if (PelkGL.mode < 0) return; // outside glBegin/glEnd a vertex is ignored
+    var c = PelkGL.colour;
+    PelkGL.vertices.push([x, y, z, w, c[0], c[1], c[2], c[3]]);
+  },
+  glVertex3f__deps: ['glVertex4f'],
+  glVertex3f: function(x, y, z) { _glVertex4f(x, y, z, 1); },
+  glVertex2f__deps: ['glVertex4f'],
+  glVertex2f: function(x, y) { _glVertex4f(x, y, 0, 1); },
+
+  glColor4f__deps: ['$PelkGL', '$emulated_glColor4f'],
+  glColor4f: function(r, g, b, a) {
+    var clamp = function(v) { return Math.max(0, Math.min(1, v)); };
+    PelkGL.colour = [clamp(r), clamp(g), clamp(b), clamp(a)];
+    // Outside glBegin/glEnd the emulation keeps it for its own drawing calls.
+    if (PelkGL.mode < 0) emulated_glColor4f(r, g, b, a);
+  },
+
+  // The emulation's other forms call its own glColor4f and glVertex*f
+  // directly, so each one the viewer could send is routed here.
+  glColor3f__deps: ['glColor4f'],
+  glColor3f: function(r, g, b) { _glColor4f(r, g, b, 1); },
+  glColor3d__deps: ['glColor4f'],
+  glColor3d: function(r, g, b) { _glColor4f(r, g, b, 1); },
+  glColor4d__deps: ['glColor4f'],
+  glColor4d: function(r, g, b, a) { _glColor4f(r, g, b, a); },
+  glColor3fv__deps: ['glColor4f'],
+  glColor3fv: function(p) {
+    _glColor4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+               {{{ makeGetValue('p', '8', 'float') }}}, 1);
+  },
+  glColor4fv__deps: ['glColor4f'],
+  glColor4fv: function(p) {
+    _glColor4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+               {{{ makeGetValue('p', '8', 'float') }}}, {{{ makeGetValue('p', '12', 'float') }}});
+  },
+  glColor3ub__deps: ['glColor4f'],
+  glColor3ub: function(r, g, b) { _glColor4f((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, 1); },
+  glColor4ub__deps: ['glColor4f'],
+  glColor4ub: function(r, g, b, a) {
+    _glColor4f((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, (a & 255) / 255);
+  },
+  glVertex2i__deps: ['glVertex4f'],
+  glVertex2i: function(x, y) { _glVertex4f(x, y, 0, 1); },
+  glVertex3i__deps: ['glVertex4f'],
+  glVertex3i: function(x, y, z) { _glVertex4f(x, y, z, 1); },
+  glVertex3fv__deps: ['glVertex4f'],
+  glVertex3fv: function(p) {
+    _glVertex4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+                {{{ makeGetValue('p', '8', 'float') }}}, 1);
+  },
+  glVertex2fv__deps: ['glVertex4f'],
+  glVertex2fv: function(p) {
+    _glVertex4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}}, 0, 1);
+  },
+
+  glShadeModel__deps: ['$PelkGL'],
+  glShadeModel: function(mode) {
+    if (mode == 0x1D00 /* GL_FLAT */) PelkGL.flat = true;
+    else if (mode == 0x1D01 /* GL_SMOOTH */) PelkGL.flat = false;
+  },
+
+  // One mode for both faces: front and back faces cannot be told apart
+  // here before the emulation draws, so a mode given for one face alone
+  // applies to both.
+  glPolygonMode__deps: ['$PelkGL'],
+  glPolygonMode: function(face, mode) {
+    if (mode >= 0x1B00 && mode <= 0x1B02) PelkGL.polygonMode = mode;
+  },
+
+  // As GLU defines them: the current matrix multiplied, not replaced.
+  gluPerspective__deps: ['$PelkGL'],
+  gluPerspective: function(fovy, aspect, near, far) {
+    var f = 1 / Math.tan(fovy * Math.PI / 360), depth = near - far;
+    PelkGL.multiply([f / aspect, 0, 0, 0,
+                     0, f, 0, 0,
+                     0, 0, (far + near) / depth, -1,
+                     0, 0, 2 * far * near / depth, 0]);
+  },
+
+  gluLookAt__deps: ['$PelkGL'],
+  gluLookAt: function(ex, ey, ez, cx, cy, cz, ux, uy, uz) {
+    var normal = function(v) {
+      var l = Math.hypot(v[0], v[1], v[2]);
+      return l ? [v[0] / l, v[1] / l, v[2] / l] : v;
+    };
+    var cross = function(a, b) {
+      return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+    };
+    var forward = normal([cx - ex, cy - ey, cz - ez]);
+    var side = normal(cross(forward, [ux, uy, uz]));
+    var up = cross(side, forward);
+    var e = [ex, ey, ez];
+    var dot = function(a) { return a[0] * e[0] + a[1] * e[1] + a[2] * e[2]; };
+    // The rotation, then the eye moved to the origin.
+    PelkGL.multiply([side[0], up[0], -forward[0], 0,
+                     side[1], up[1], -forward[1], 0,
+                     side[2], up[2], -forward[2], 0,
+                     -dot(side), -dot(up), dot(forward), 1]);
+  },
+});

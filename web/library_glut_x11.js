@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+// The toolkit's calls and events on the page as the X11 toolkit gives them
+// (emscripten's GLUT maps keys from DOM key codes, reports the previous
+// pointer position, runs the idle callback on a timer and lets the program
+// run on after exit()):
+// - characters as X11 types them: Shift's character, Ctrl's control bytes,
+//   Alt leaving the character as it is, Backspace 8 and Delete 127;
+// - the key-repeat calls, told by the DOM's repeat flag;
+// - motion at the new position, key positions wherever the pointer is,
+//   drags followed outside the canvas while the button is held;
+// - one main-loop pass per animation frame: pending window requests, the
+//   reshape callback on a size change, the display callback when a redisplay
+//   is pending, then idle; events reach their callbacks between passes;
+// - exit() ending the program: no callback runs after it;
+// - full screen for glutFullScreen, the canvas size for glutReshapeWindow.
+
+mergeInto(LibraryManager.library, {
+  $GLUTX__deps: ['$GLUT'],
+  $GLUTX: {
+    running: false,
+    redisplay: true,      // a new window is drawn once before anything else
+    reshaped: null,       // the size the reshape callback last got
+    request: null,        // 'fullscreen' or [width, height], for the next pass
+    windowed: [0, 0],     // the canvas size to go back to after full screen
+    ignoreRepeat: false,  // glutIgnoreKeyRepeat, for this window
+    repeatOff: false,     // glutSetKeyRepeat(GLUT_KEY_REPEAT_OFF), for all
+    pointer: [0, 0],      // the last pointer position, in canvas pixels
+    grabbed: 0,           // buttons pressed over the canvas and still held
+    listeners: [],
+
+    // A callback, run as the toolkit runs it: exit() inside it ends the
+    // program here instead of escaping into the browser as an error.
+    invoke: function(callback) {
+      if (ABORT) return;
+      try {
+        callback();
+      } catch (e) {
+        if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+      }
+      if (ABORT) GLUTX.stop();
+    },
+
+    stop: function() {
+      GLUTX.running = false;
+      GLUTX.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], true); });
+      GLUTX.listeners = [];
+    },
+
+    listen: function(target, type, handler) {
+      target.addEventListener(type, handler, true);
+      GLUTX.listeners.push([target, type, handler]);
+    },
+
+    setModifiers: function(event) {
+      GLUT.modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+    },
+
+    // Pixels from the canvas's top-left corner; negative or beyond its size
+    // outside it.
+    position: function(event) {
+      var canvas = Module['canvas'], rect = canvas.getBoundingClientRect();
+      var sx = rect.width ? canvas.width / rect.width : 1;
+      var sy = rect.height ? canvas.height / rect.height : 1;
+      return [Math.floor((event.clientX - rect.left) * sx),
+              Math.floor((event.clientY - rect.top) * sy)];
+    },
+
+    inside: function(p) {
+      var canvas = Module['canvas'];
+      return p[0] >= 0 && p[1] >= 0 && p[0] < canvas.width && p[1] < canvas.height;
+    },
+
+    specialKeys: {
+      'F1': 1, 'F2': 2, 'F3': 3, 'F4': 4, 'F5': 5, 'F6': 6, 'F7': 7, 'F8': 8, 'F9': 9,
+      'F10': 10, 'F11': 11, 'F12': 12, 'ArrowLeft': 100, 'ArrowUp': 101, 'ArrowRight': 102,
+      'ArrowDown': 103, 'PageUp': 104, 'PageDown': 105, 'Home': 106, 'End': 107, 'Insert': 108,
+    },
+    // Lone modifiers reach the special-key callback, by the key's side.
+    modifierKeys: {
+      'ShiftLeft': 112, 'ShiftRight': 113, 'ControlLeft': 114, 'ControlRight': 115,
+      'AltLeft': 116, 'AltRight': 117,
+    },
+    namedKeys: {'Backspace': 8, 'Tab': 9, 'Enter': 13, 'Escape': 27, 'Delete': 127},
+
+    // {special: code} or {character: byte} for a key event; null for keys
+    // that reach no callback on X11 (beyond Latin-1, dead keys, Shift+Tab).
+    keyOf: function(event) {
+      var key = event.key;
+      if (key in GLUTX.specialKeys) return {special: GLUTX.specialKeys[key]};
+      if (event.code in GLUTX.modifierKeys) return {special: GLUTX.modifierKeys[event.code]};
+      var c;
+      if (key in GLUTX.namedKeys) {
+        if (key == 'Tab' && event.shiftKey) return null; // ISO_Left_Tab types nothing
+        c = GLUTX.namedKeys[key];
+      } else {
+        if (typeof key != 'string' || key.length == 0 || key.codePointAt(0) > 255) return null;
+        if (key.length > 1) return null; // a named key with no character
+        c = key.charCodeAt(0);
+      }
+      if (event.ctrlKey) {
+        // Xlib's control characters.
+        if ((c >= 64 && c < 127) || c == 32) c &= 0x1f;
+        else if (c == 50) c = 0;                   // 2
+        else if (c >= 51 && c <= 55) c -= 51 - 27; // 3 to 7: Escape to 31
+        else if (c == 56) c = 127;                 // 8
+        else if (c == 47) c = 31;                  // /
+      }
+      return {character: c};
+    },
+
+    onKey: function(event, down) {
+      var key = GLUTX.keyOf(event);
+      // The page keeps no key for itself while the canvas has the keyboard.
+      event.preventDefault();
+      if (!key) return;
+      if (down && event.repeat && (GLUTX.ignoreRepeat || GLUTX.repeatOff)) return;
+      var x = GLUTX.pointer[0], y = GLUTX.pointer[1];
+      var callback = 'character' in key ? (down ? GLUT.keyboardFunc : GLUT.keyboardUpFunc)
+                                        : (down ? GLUT.specialFunc : GLUT.specialUpFunc);
+      if (!callback) return;
+      GLUTX.setModifiers(event);
+      var value = 'character' in key ? key.character : key.special;
+      GLUTX.invoke(function() { {{{ makeDynCall('viii', 'callback') }}}(value, x, y); });
+    },
+
+    onMove: function(event) {
+      var p = GLUTX.position(event);
+      if (p[0] == GLUTX.pointer[0] && p[1] == GLUTX.pointer[1]) return;
+      GLUTX.pointer = p;
+      // Drags are followed anywhere; free moves only over the canvas.
+      var callback = GLUTX.grabbed ? GLUT.motionFunc
+                                   : (GLUTX.inside(p) ? GLUT.passiveMotionFunc : 0);
+      if (!callback) return;
+      GLUTX.setModifiers(event);
+      GLUTX.invoke(function() { {{{ makeDynCall('vii', 'callback') }}}(p[0], p[1]); });
+    },
+
+    button: function(event, button, state) {
+      var p = GLUTX.pointer = GLUTX.position(event);
+      if (!GLUT.mouseFunc) return;
+      GLUTX.setModifiers(event);
+      GLUTX.invoke(function() {
+        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, p[0], p[1]);
+      });
+    },
+
+    // DOM buttons 0 to 2 are GLUT's; back and forward come after the wheel's.
+    glutButton: function(domButton) { return domButton <= 2 ? domButton : domButton + 4; },
+
+    onButtonDown: function(event) {
+      if (!GLUTX.inside(GLUTX.position(event))) return;
+      event.preventDefault();
+      Module['canvas'].focus();
+      GLUTX.grabbed |= 1 << event.button;
+      GLUTX.button(event, GLUTX.glutButton(event.button), 0 /* GLUT_DOWN */);
+    },
+
+    onButtonUp: function(event) {
+      if (!(GLUTX.grabbed & (1 << event.button))) return;
+      event.preventDefault();
+      GLUTX.grabbed &= ~(1 << event.button);
+      GLUTX.button(event, GLUTX.glutButton(event.button), 1 /* GLUT_UP */);
+    },
+
+    // Each step of the wheel is a press and a release, as on X11.
+    onWheel: function(event) {
+      event.preventDefault();
+      var button = event.deltaY < 0 ? 3 : event.deltaY > 0 ? 4
+                 : event.deltaX < 0 ? 5 : event.deltaX > 0 ? 6 : -1;
+      if (button < 0) return;
+      GLUTX.button(event, button, 0);
+      GLUTX.button(event, button, 1);
+    },
+
+    setCanvasSize: function(width, height) {
+      var canvas = Module['canvas'];
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+    },
+
+    onFullscreenChange: function() {
+      if (document.fullscreenElement == Module['canvas']) {
+        GLUTX.setCanvasSize(screen.width, screen.height);
+      } else if (GLUTX.windowed[0]) {
+        // Left by the browser (its Escape) or by glutReshapeWindow: the
+        // size from before, until a request says otherwise.
+        GLUTX.setCanvasSize(GLUTX.windowed[0], GLUTX.windowed[1]);
+        GLUTX.windowed = [0, 0];
+      }
+    },
+
+    // The window requests recorded since the last pass.
+    carryOutRequests: function() {
+      var request = GLUTX.request, canvas = Module['canvas'];
+      GLUTX.request = null;
+      if (request == 'fullscreen') {
+        if (document.fullscreenElement == canvas) return;
+        GLUTX.windowed = [canvas.width, canvas.height];
+        // Allowed while the key press that asked for it is recent.
+        var asked = canvas.requestFullscreen ? canvas.requestFullscreen() : null;
+        if (asked && asked.catch) asked.catch(function(e) { err('full screen refused: ' + e); });
+      } else if (request == 'windowed') {
+        if (document.fullscreenElement) document.exitFullscreen();
+      } else if (request) {
+        GLUTX.windowed = [0, 0];
+        if (document.fullscreenElement) document.exitFullscreen();
+        GLUTX.setCanvasSize(request[0], request[1]);
+      }
+    },
+
+    pass: function() {
+      if (!GLUTX.running) return;
+      GLUTX.carryOutRequests();
+      var canvas = Module['canvas'];
+      if (GLUT.reshapeFunc && (!GLUTX.reshaped || GLUTX.reshaped[0] != canvas.width ||
+                               GLUTX.reshaped[1] != canvas.height)) {
+        var w = canvas.width, h = canvas.height;
+        GLUTX.reshaped = [w, h];
+        GLUTX.invoke(function() { {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(w, h); });
+      }
+      if (GLUTX.redisplay && GLUT.displayFunc) {
+        GLUTX.redisplay = false;
+        GLUTX.invoke(function() { {{{ makeDynCall('v', 'GLUT.displayFunc') }}}(); });
+      }
+      if (GLUT.idleFunc) GLUTX.invoke(function() { {{{ makeDynCall('v', 'GLUT.idleFunc') }}}(); });
+      if (GLUTX.running) requestAnimationFrame(GLUTX.pass);
+    },
+  },
+
+  glutInit__deps: ['$GLUT', '$GLUTX'],
+  glutInit: function(argcp, argv) {
+    GLUT.initTime = Date.now();
+    var canvas = Module['canvas'];
+    GLUTX.listen(canvas, 'keydown', function(e) { GLUTX.onKey(e, true); });
+    GLUTX.listen(canvas, 'keyup', function(e) { GLUTX.onKey(e, false); });
+    GLUTX.listen(window, 'mousemove', GLUTX.onMove);
+    GLUTX.listen(window, 'mousedown', GLUTX.onButtonDown);
+    GLUTX.listen(window, 'mouseup', GLUTX.onButtonUp);
+    GLUTX.listen(canvas, 'wheel', GLUTX.onWheel);
+    GLUTX.listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
+    GLUTX.listen(document, 'fullscreenchange', GLUTX.onFullscreenChange);
+  },
+
+  glutInitWindowSize__deps: ['$GLUT', '$GLUTX'],
+  glutInitWindowSize: function(width, height) {
+    GLUTX.setCanvasSize(GLUT.initWindowWidth = width, GLUT.initWindowHeight = height);
+  },
+
+  // The window's title is the page's.
+  glutCreateWindow__deps: ['$GLUT', '$Browser'],
+  glutCreateWindow: function(name) {
+    document.title = UTF8ToString(name);
+    Module.ctx = Browser.createContext(Module['canvas'], true, true, {
+      antialias: false,
+      depth: (GLUT.initDisplayMode & 0x0010 /* GLUT_DEPTH */) != 0,
+      stencil: (GLUT.initDisplayMode & 0x0020 /* GLUT_STENCIL */) != 0,
+      alpha: (GLUT.initDisplayMode & 0x0008 /* GLUT_ALPHA */) != 0,
+    });
+    return Module.ctx ? 1 : 0;
+  },
+
+  glutIdleFunc__deps: ['$GLUT'],
+  glutIdleFunc: function(func) { GLUT.idleFunc = func; },
+
+  glutPostRedisplay__deps: ['$GLUTX'],
+  glutPostRedisplay: function() { GLUTX.redisplay = true; },
+
+  glutSwapBuffers: function() {},
+
+  glutIgnoreKeyRepeat__deps: ['$GLUTX'],
+  glutIgnoreKeyRepeat: function(ignore) { GLUTX.ignoreRepeat = ignore != 0; },
+
+  // GLUT_KEY_REPEAT_OFF (0) drops repeats for every window; ON (1) and
+  // DEFAULT (2) let them through.
+  glutSetKeyRepeat__deps: ['$GLUTX'],
+  glutSetKeyRepeat: function(mode) { GLUTX.repeatOff = mode == 0; },
+
+  glutFullScreen__deps: ['$GLUTX'],
+  glutFullScreen: function() { GLUTX.request = 'fullscreen'; },
+
+  glutReshapeWindow__deps: ['$GLUTX'],
+  glutReshapeWindow: function(width, height) { GLUTX.request = [width, height]; },
+
+  // A page cannot place itself on the screen: leaving full screen is all
+  // that a position request can do here.
+  glutPositionWindow__deps: ['$GLUTX'],
+  glutPositionWindow: function(x, y) {
+    if (!Array.isArray(GLUTX.request)) GLUTX.request = 'windowed';
+  },
+
+  glutMainLoop__deps: ['$GLUTX'],
+  glutMainLoop: function() {
+    GLUTX.running = true;
+    requestAnimationFrame(GLUTX.pass);
+    throw 'unwind';
+  },
+});
