@@ -56,3 +56,18 @@ function(pelk_read_changelog file out)
     endforeach()
     set(${out}_count ${count} PARENT_SCOPE)
 endfunction()
+
+# Sets OUT to the time of the newest release's day (seconds since 1970),
+# after checking that CHANGELOG.md begins with this project's version; the
+# packages' times fall back to it outside a git checkout.
+function(pelk_release_epoch file out)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    pelk_read_changelog("${file}" release)
+    if(NOT release_0_version STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "CHANGELOG.md begins with ${release_0_version}, but this is "
+            "${PROJECT_VERSION}: add this release at its top")
+    endif()
+    pelk_days_from_civil(${release_0_year} ${release_0_month} ${release_0_day} days)
+    math(EXPR epoch "${days} * 86400")
+    set(${out} ${epoch} PARENT_SCOPE)
+endfunction()

@@ -68,14 +68,7 @@ set(debian_revision 1)
 
 # CHANGELOG.md begins with this release; the Debian changelog is made from it.
 include(cmake/Changelog.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
-pelk_read_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release)
-if(NOT release_0_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "CHANGELOG.md begins with ${release_0_version}, but this is "
-        "${PROJECT_VERSION}: add this release at its top")
-endif()
-pelk_days_from_civil(${release_0_year} ${release_0_month} ${release_0_day} release_days)
-math(EXPR release_epoch "${release_days} * 86400")
+pelk_release_epoch(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release_epoch)
 
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${docs}/copyright

@@ -8,17 +8,17 @@
 packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
-    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils python3-debian
-    imagemagick)
+    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
+    python3-debian imagemagick)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck)
 packages_package=(dpkg-dev lintian git)
-packages_icons=(libx11-dev xvfb imagemagick)
+packages_icons=(libx11-dev xvfb imagemagick icoutils)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    dpkg-dev libgtest-dev libx11-dev libxtst-dev xvfb openbox)
+    dpkg-dev libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox icoutils zip unzip git)
 # emscripten and Chromium are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
 # npm only where no npm is there (nodesource's nodejs brings its own).

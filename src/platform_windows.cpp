@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The Windows side of the platform seam: standard output made to carry the echo's bytes.
+// The Windows side of src/platform.h: the console echo in binary mode.
 #include <fcntl.h>
 #include <io.h>
 
@@ -15,6 +15,7 @@ void prepareProcess()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-// Windows shows the window's own title and the program's file; there is
-// nothing more to tell.
+// Windows shows the window's own title and the program's file, and the
+// toolkit gives the window its class's icon, the .exe's GLUT_ICON resource;
+// there is nothing more to tell.
 void nameWindow() {}

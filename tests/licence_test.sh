@@ -20,8 +20,8 @@ fi
 
 licensed() {  # FILE: true if the file is source, script or CMake
     case $1 in
-    *.c | *.cc | *.cpp | *.h | *.hpp | *.cmake | CMakeLists.txt | */CMakeLists.txt | *.sh | *.py) ;;
-    *) [[ $(head -c 2 "$1") == '#!' ]] || return 1 ;;
+    *.c | *.cc | *.cpp | *.h | *.hpp | *.rc | *.cmake | CMakeLists.txt | */CMakeLists.txt | *.sh | *.py) ;;
+    *) [[ $(head -c 2 "$1" | tr -d '\0') == '#!' ]] || return 1 ;;
     esac
 }
 

@@ -5,13 +5,23 @@
 // differs because of the platform is named where it is checked.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shared_cases.h"
+#include "support/timing.h"
 #include "support/viewer_session.h"
+#include "support/xwindow.h"
+#include "window_icon.h"
 
 namespace {
 
@@ -77,6 +87,64 @@ TEST_F(OnWindows, StartsWithOneMoveToTheScreensCentre)
               "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
 }
 
+using timing::pause;
+
+// Icons as _NET_WM_ICON holds them: for each, its width, its height, then
+// its pixels as 0xAARRGGBB. Keyed by width.
+std::map<unsigned long, std::vector<unsigned long>> iconsBySize(const unsigned long* data,
+                                                                std::size_t length)
+{
+    std::map<unsigned long, std::vector<unsigned long>> icons;
+    for (std::size_t at = 0; at + 2 <= length;) {
+        const unsigned long width = data[at], height = data[at + 1];
+        const std::size_t end = at + 2 + width * height;
+        if (end > length)
+            break;
+        // Xlib hands format-32 data over as longs, sign-extended on 64 bits.
+        std::vector<unsigned long>& pixels = icons[width];
+        for (std::size_t i = at + 2; i < end; ++i)
+            pixels.push_back(data[i] & 0xffffffffUL);
+        at = end;
+    }
+    return icons;
+}
+
+// Wine hands the window class's icon (freeglut's GLUT_ICON resource) to the
+// desktop as _NET_WM_ICON, in the sizes it loads: the big and the small
+// icon. Each must be the model's picture, the same the Linux build gives its
+// window, pixel for pixel but for rounding.
+TEST_F(OnWindows, WindowCarriesTheModelAsItsIcon)
+{
+    ASSERT_EQ(viewer.failure(), "");
+    std::vector<unsigned long> property;
+    for (int tries = 0; tries < 100 && property.empty(); ++tries, pause(50))
+        property = cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
+    ASSERT_FALSE(property.empty()) << "the window has no _NET_WM_ICON";
+
+    const auto shown = iconsBySize(property.data(), property.size());
+    const auto model = iconsBySize(windowIcon, windowIconLength);
+    ASSERT_TRUE(shown.count(32)) << "no 32 x 32 icon among " << shown.size();
+    for (const auto& [size, pixels] : shown) {
+        ASSERT_TRUE(model.count(size)) << "an icon of " << size << " pixels, a size not drawn";
+        const std::vector<unsigned long>& expected = model.at(size);
+        ASSERT_EQ(pixels.size(), expected.size()) << size << " pixels wide";
+        int worst = 0;
+        std::size_t where = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            for (int shift : {0, 8, 16, 24}) {
+                const int a = int((pixels[i] >> shift) & 0xff);
+                const int b = int((expected[i] >> shift) & 0xff);
+                if (std::abs(a - b) > worst) {
+                    worst = std::abs(a - b);
+                    where = i;
+                }
+            }
+        EXPECT_LE(worst, 2) << size << " x " << size << " icon, pixel (" << where % size << ", "
+                            << where / size << "): 0x" << std::hex << pixels[where]
+                            << ", the model's 0x" << expected[where];
+    }
+}
+
 TEST_F(OnWindows, ShowsTheModelOnEachBackground)
 {
     ASSERT_EQ(viewer.failure(), "");
@@ -113,6 +181,46 @@ TEST_F(EchoOnWindows, SpecialKeys) { runCases(viewer, specialKeyCases(), Platfor
 
 TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases(), Platform::Windows); }
 
+// Wine turns the X server's auto-repeat into repeated key-down messages,
+// which the toolkit drops while F1 has switched repeats off. The marker key,
+// tapped while the key is held, ends the server's repeating and waits until
+// the viewer has caught up; only then is the key let go, so a viewer lagging
+// behind sees no repeat after the release.
+TEST_F(EchoOnWindows, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
+{
+    viewer.setAutoRepeat(150, 30);
+    auto holdFor700Ms = [this](const char* key) {
+        viewer.press(key);
+        pause(700);
+        std::string out = viewer.settle();
+        viewer.release(key);
+        return out + viewer.settle();
+    };
+    auto timesWhileHeld = [&](const char* key, const std::string& line) {
+        const std::string out = holdFor700Ms(key);
+        int n = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++n;
+        return std::pair{n, out};
+    };
+    const std::string a = "Pressed key : a at position : (120,45)\n";
+    auto [letters, out1] = timesWhileHeld("a", a);
+    EXPECT_GE(letters, 3) << out1;
+    auto [arrows, out2] = timesWhileHeld("Left", "Pressed Left\n");
+    EXPECT_GE(arrows, 3) << out2;
+
+    viewer.tap("F1");
+    EXPECT_EQ(viewer.settle(), "Repeats disabled\n");
+    auto [letter, out3] = timesWhileHeld("a", a);
+    EXPECT_EQ(letter, 1) << out3;
+    auto [arrow, out4] = timesWhileHeld("Left", "Pressed Left\n");
+    EXPECT_EQ(arrow, 1) << out4;
+
+    // Held F1 with repeats off: it switches them on, its first repeat
+    // switches them off again, and the later repeats are dropped.
+    EXPECT_EQ(holdFor700Ms("F1"), "Repeats enabled\nRepeats disabled\n");
+}
+
 // Escape ends it at once; standard error then holds nothing but the
 // toolkit's start-up warning, which it gives on Windows whenever DISPLAY is
 // set (it hands the variable to CreateDC as a device name, which fails). Only
@@ -146,13 +254,86 @@ TEST_F(OnWindows, RunsOnWhenItsConsoleReaderHasGone)
     expectRunsOnWithoutItsConsole(viewer, 20);
 }
 
-TEST(OnWindowsUnderWindowManager, ClosingTheWindowEndsItWithStatusZero)
-{
+class OnWindowsUnderWindowManager : public ::testing::Test {
+protected:
     FreshWineserver wineserver;
     ViewerSession viewer{underWine(true)};
+};
+
+TEST_F(OnWindowsUnderWindowManager, ClosingTheWindowEndsItWithStatusZero)
+{
     ASSERT_EQ(viewer.failure(), "");
     viewer.closeThroughWindowManager();
     EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+// Full screen is the toolkit's own on Windows (a frameless window the size
+// of the monitor), and leaving it gives back the frame and the 600 x 560
+// drawing area where it opened.
+TEST_F(OnWindowsUnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
+{
+    ASSERT_EQ(viewer.failure(), "");
+    const Geometry opened = viewer.geometry();
+    EXPECT_EQ(opened.width, 600);
+    EXPECT_EQ(opened.height, 560);
+    viewer.focus();
+    viewer.pointer(50, 50);
+    viewer.settle();
+
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
+    EXPECT_TRUE(viewer.waitForGeometry(screen))
+        << "full screen: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
+        << viewer.geometry().x << "+" << viewer.geometry().y;
+    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
+
+    viewer.focus();
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    EXPECT_TRUE(viewer.waitForGeometry(opened))
+        << "back: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
+        << viewer.geometry().x << "+" << viewer.geometry().y;
+}
+
+// Started as a double click starts it (through the shell, with no console
+// to inherit), the viewer gets a console window of its own, titled with the
+// program's path, and the echo goes there. Closing that window ends the
+// viewer: its process and its window go.
+TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
+{
+    FreshWineserver wineserver;
+    SessionOptions options = underWine(true);
+    options.wrapper.insert(options.wrapper.end(), {"start", "/unix"});
+    ViewerSession viewer{options};
+    ASSERT_EQ(viewer.failure(), "");
+    const std::vector<unsigned long> pid =
+        cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_PID");
+    ASSERT_EQ(pid.size(), 1u) << "the viewer's window has no _NET_WM_PID";
+    const auto viewerPid = pid_t(pid[0]);
+
+    std::string title = "Z:" + viewerPath();
+    std::replace(title.begin(), title.end(), '/', '\\');
+    Window console = 0;
+    for (int tries = 0; tries < 200 && !console; ++tries, pause(50))
+        console =
+            findWindowByName(viewer.display(), DefaultRootWindow(viewer.display()), title.c_str());
+    ASSERT_NE(console, 0u) << "no console window titled " << title;
+    // The echo goes to the console, not to the standard output it was given.
+    viewer.focus();
+    viewer.tap("a");
+    EXPECT_EQ(viewer.readUntil("Pressed key", 1000), "");
+
+    sendToRoot(viewer.display(), console, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+    XSync(viewer.display(), False);
+
+    bool ended = false;
+    for (int tries = 0; tries < 200 && !ended; ++tries, pause(50))
+        ended = kill(viewerPid, 0) != 0;
+    EXPECT_TRUE(ended) << "the viewer (process " << viewerPid << ") runs on";
+    EXPECT_EQ(
+        findWindowByName(viewer.display(), DefaultRootWindow(viewer.display()), "01~ Pelk Viewer"),
+        0u);
 }
 
 }  // namespace

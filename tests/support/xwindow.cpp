@@ -43,6 +43,26 @@ void sendToRoot(Display* dpy, Window window, const char* message, long first, lo
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+std::vector<unsigned long> cardinalProperty(Display* dpy, Window window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1L << 20, False,
+                           XA_CARDINAL, &type, &format, &items, &left, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < items; ++i)
+                values.push_back(longs[i] & 0xffffffffUL);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
 Window supportingWindowManager(Display* dpy)
 {
     Atom type;
