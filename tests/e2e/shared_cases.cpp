@@ -292,3 +292,24 @@ void expectEscapeEndsItSilently(ViewerSession& viewer)
     EXPECT_EQ(viewer.drain(), "");
     EXPECT_TRUE(endsWithStatusZero(viewer));
 }
+
+void expectF11CoversTheScreenAndComesBack(ViewerSession& viewer, const Geometry& opened)
+{
+    EXPECT_EQ(opened.width, 600);
+    EXPECT_EQ(opened.height, 560);
+    viewer.focus();
+    viewer.pointer(50, 50);
+    viewer.settle();
+
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
+    EXPECT_TRUE(viewer.waitForGeometry(screen)) << "full screen: " << show(viewer.geometry());
+    // The whole screen is drawn: the clear colour reaches the far corner.
+    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
+
+    viewer.focus();
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    EXPECT_TRUE(viewer.waitForGeometry(opened)) << "back: " << show(viewer.geometry());
+}

@@ -43,5 +43,9 @@ void expectModelOnEachBackground(ViewerSession& viewer);
 // the echo is lost, the viewer runs on, and Escape ends it with status 0.
 void expectRunsOnWithoutItsConsole(ViewerSession& viewer, int moves);
 
+// Under a window manager, from `opened` (600 x 560): F11 covers the screen,
+// drawn to its far corner, and F11 again brings the window back there.
+void expectF11CoversTheScreenAndComesBack(ViewerSession& viewer, const Geometry& opened);
+
 // Escape with Shift held: nothing written, status 0.
 void expectEscapeEndsItSilently(ViewerSession& viewer);

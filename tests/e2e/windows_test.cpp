@@ -273,27 +273,7 @@ TEST_F(OnWindowsUnderWindowManager, ClosingTheWindowEndsItWithStatusZero)
 TEST_F(OnWindowsUnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
 {
     ASSERT_EQ(viewer.failure(), "");
-    const Geometry opened = viewer.geometry();
-    EXPECT_EQ(opened.width, 600);
-    EXPECT_EQ(opened.height, 560);
-    viewer.focus();
-    viewer.pointer(50, 50);
-    viewer.settle();
-
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
-    EXPECT_TRUE(viewer.waitForGeometry(screen))
-        << "full screen: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
-    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
-
-    viewer.focus();
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    EXPECT_TRUE(viewer.waitForGeometry(opened))
-        << "back: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
+    expectF11CoversTheScreenAndComesBack(viewer, viewer.geometry());
 }
 
 // Started as a double click starts it (through the shell, with no console
