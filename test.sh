@@ -38,27 +38,12 @@ $windows && parts+=(windows)
 $web && parts+=(web)
 ensure_parts "${parts[@]}"
 
-werror=OFF
-[[ ${CI:-} == true ]] && werror=ON
 jobs=$(nproc)
-
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-build() {  # build DIR [cmake options...]
-    local dir=$1
-    shift
-    if ! { cmake -S . -B "$dir" -DBUILD_TESTING=ON -DPELK_WARNINGS_AS_ERRORS="$werror" "$@" &&
-           cmake --build "$dir" -j"$jobs"; } >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "Build failed in $dir" >&2
-        exit 1
-    fi
-}
-
-build build
+quietly "the build in build" cmake_build build all -DBUILD_TESTING=ON
 # The code must build cleanly with clang too, where it is installed.
 if command -v clang++ >/dev/null; then
-    build build/clang -DCMAKE_CXX_COMPILER=clang++
+    quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
+        -DCMAKE_CXX_COMPILER=clang++
 fi
 
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind|web)$' \
