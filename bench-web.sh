@@ -8,12 +8,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
 ensure_parts web
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! { build_web OFF && web_node_modules; } >"$log" 2>&1; then
-    cat "$log" >&2
-    exit 1
-fi
+quietly "the web build" build_web OFF
+quietly "playwright-core (npm ci)" web_node_modules
 echo "$(date -u +%Y-%m-%d), $(nproc) cores, $(chromium --version 2>/dev/null | head -n 1)"
 NODE_PATH=$PWD/build/web-node/node_modules PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 \
     node bench/web.js build/web "$@"

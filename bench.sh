@@ -9,15 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
 ensure_parts bench
-
 dir=build/bench
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPELK_BUILD_BENCHMARKS=ON &&
-       cmake --build "$dir" -j"$(nproc)"; } >"$log" 2>&1; then
-    cat "$log" >&2
-    exit 1
-fi
+quietly "the benchmark's build" cmake_build "$dir" all -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DPELK_BUILD_BENCHMARKS=ON
 
 echo "$(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 "$dir/bench/pelk_bench" "$PWD/$dir/bench/pelk_frame_counter.so" "$dir/pelk-viewer" \

@@ -8,17 +8,12 @@
 #                    port until Ctrl+C; opens it where a browser and a display are
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
 
 if [[ ${1:-} == --web ]]; then
-    # shellcheck source=scripts/lib.sh
-    . scripts/lib.sh
     ensure_parts web
-    log=$(mktemp)
-    trap 'rm -f "$log"' EXIT
-    if ! build_web OFF >"$log" 2>&1; then
-        cat "$log" >&2
-        exit 1
-    fi
+    quietly "the web build" build_web OFF
     exec python3 scripts/serve-web build/web
 fi
 
@@ -26,39 +21,26 @@ headless=false
 [[ -n ${DISPLAY:-} ]] || headless=true
 for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
 
-# shellcheck source=scripts/lib.sh
-. scripts/lib.sh
 parts=()
 $headless && parts+=(headless)
 ensure_parts "${parts[@]}"
-
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B build && cmake --build build --target pelk-viewer -j"$(nproc)"; } >"$log" 2>&1; then
-    cat "$log" >&2
-    exit 1
-fi
+quietly "the build of pelk-viewer" cmake_build build pelk-viewer
 
 if ! $headless; then
     exec build/pelk-viewer "$@"
 fi
 
 # No display: a private Xvfb on whichever display number is free.
-# -noreset: the server would reset whenever its last client leaves, and
-# fail a connection made meanwhile.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-build/pelk-viewer "$@" >build/pelk-viewer.out 2>&1 &
-viewer_pid=$!
+viewer_pid=
 cleanup() {
-    kill "$viewer_pid" 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    [[ -z $viewer_pid ]] || kill "$viewer_pid" 2>/dev/null || true
+    stop_xvfb
     wait 2>/dev/null || true
-    rm -f "$log"
 }
 trap cleanup EXIT
+start_xvfb 1280x1024x24
+build/pelk-viewer "$@" >build/pelk-viewer.out 2>&1 &
+viewer_pid=$!
 
 window=
 for _ in $(seq 100); do

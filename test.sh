@@ -47,28 +47,13 @@ stage_done() {  # stage_done NAME: how long the stage that just ended took
 ensure_parts "${parts[@]}"
 stage_done "packages (${parts[*]})"
 
-werror=OFF
-[[ ${CI:-} == true ]] && werror=ON
 jobs=$(nproc)
-
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-build() {  # build DIR [cmake options...]
-    local dir=$1
-    shift
-    if ! { cmake -S . -B "$dir" -DBUILD_TESTING=ON -DPELK_WARNINGS_AS_ERRORS="$werror" "$@" &&
-           cmake --build "$dir" -j"$jobs"; } >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "Build failed in $dir" >&2
-        exit 1
-    fi
-}
-
-build build
+quietly "the build in build" cmake_build build all -DBUILD_TESTING=ON
 stage_done "build"
 # The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
-    build build/clang -DCMAKE_CXX_COMPILER=clang++
+    quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
+        -DCMAKE_CXX_COMPILER=clang++
     stage_done "clang build"
 else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."

@@ -34,20 +34,21 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
+#include "support/timing.h"
 #include "support/xserver.h"
 #include "support/xwindow.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using timing::Clock;
+using timing::pause;
 
 struct Sample {
     double fps = 0, cpuMsPerFrame = 0, firstFrameMs = 0, peakMiB = 0, burstMs = -1;
 };
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool isWhite(Display* dpy, Window w)
 {
@@ -72,8 +73,6 @@ double cpuSeconds(pid_t pid)
             ticks += std::stod(field);
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
-
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 Sample measure(const std::string& program, bool burst, Display* dpy, const std::string& display,
                const std::string& counterLib, double windowSeconds)

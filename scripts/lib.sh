@@ -12,18 +12,19 @@ packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
-    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils)
+    file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
+    python3-debian imagemagick)
 packages_clang=(clang)
-packages_checks=(clang clang-tidy clang-format cppcheck valgrind libclang-rt-14-dev llvm-14)
+packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
+packages_icons=(libx11-dev xvfb imagemagick icoutils)
+packages_record=(libx11-dev xvfb xdotool imagemagick)
+packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
     icoutils zip unzip git)
-packages_bench=(libx11-dev libxtst-dev xvfb)
-packages_icons=(libx11-dev xvfb imagemagick icoutils)
-packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_fresh_machine=(debootstrap)
 # emscripten and Chromium are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
@@ -80,4 +81,60 @@ web_node_modules() {
     mkdir -p "$dir"
     cp tests/web/package.json tests/web/package-lock.json "$dir/"
     (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+}
+
+# "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
+# PELK_WARNINGS_AS_ERRORS for every build a script makes.
+warnings_as_errors() {
+    if [[ ${CI:-} == true ]]; then echo ON; else echo OFF; fi
+}
+
+# quietly WHAT COMMAND...: runs the command with its output kept aside; shows
+# that output and ends the script only if the command fails.
+quietly() {
+    local what=$1 log status=0
+    shift
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || status=$?
+    if ((status)); then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "Failed: $what" >&2
+        exit 1
+    fi
+    rm -f "$log"
+}
+
+# stage WHAT COMMAND...: quietly, then how long it took.
+stage() {
+    local start=$SECONDS
+    quietly "$@"
+    echo "$1: $((SECONDS - start)) s"
+}
+
+# cmake_build DIR TARGET|all [CMAKE_OPTION...]: configures DIR (warnings as
+# errors under CI) and builds the target with a job per core.
+cmake_build() {
+    local dir=$1 target=$2
+    shift 2
+    cmake -S . -B "$dir" -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" "$@" &&
+        cmake --build "$dir" --target "$target" -j"$(nproc)"
+}
+
+# start_xvfb [SCREEN]: a private Xvfb on whichever display number is free,
+# as DISPLAY from then on; stop_xvfb (in the script's exit trap) ends it.
+# -noreset: else the server resets whenever its last client leaves (a poll
+# for a window, before the program is there) and fails a connection made
+# meanwhile.
+xvfb_pid=
+start_xvfb() {
+    local number
+    exec 3< <(exec Xvfb -displayfd 1 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 2>/dev/null)
+    xvfb_pid=$!
+    read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
+}
+stop_xvfb() {
+    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
 }

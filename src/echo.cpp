@@ -1,25 +1,47 @@
 // SPDX-License-Identifier: MIT
+// The echo's texts, and the one writer that every echo line goes through.
 #include "echo.h"
 
 #include <GL/glut.h>
 
+#include <cstdio>
 #include <ostream>
+#include <streambuf>
 
 namespace {
 
-// "(x, y)" with the pieces given; the numbers in the stream's default form.
+// The last line reached the console only in part: the next one must start
+// on a line of its own.
+bool torn = false;
+
+// "(x, y)" with the pieces given.
 void echoAt(std::ostream& out, const char* text, int x, int y)
 {
-    out << text << x << ", " << y << ')' << std::endl;
-    out.clear();
+    echoLine(out, text + std::to_string(x) + ", " + std::to_string(y) + ')');
 }
 
 }  // namespace
 
-void echoLine(std::ostream& out, const char* text)
+void prepareEcho() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+
+void echoLine(std::ostream& out, const std::string& text)
 {
-    out << text << std::endl;
+    // One write for the whole line: a reader (or a full disk) sees all of
+    // it or a front part, never pieces of several.
+    const std::string line = (torn ? "\n" : "") + text + '\n';
+    const auto size = static_cast<std::streamsize>(line.size());
+    const std::streamsize prefix = torn ? 1 : 0;
+    std::streambuf* buffer = out.rdbuf();
+    const std::streamsize written = buffer ? buffer->sputn(line.data(), size) : 0;
+    out.flush();
     out.clear();
+    // Nothing written leaves things as they were; the line break in front
+    // alone ends the fragment; anything of the text itself, short of all
+    // of it, tears the line.
+    if (written > prefix)
+        torn = written < size;
+    else if (written == prefix)
+        torn = false;
 }
 
 const char* keyPressText(unsigned char key)
@@ -33,32 +55,16 @@ const char* keyPressText(unsigned char key)
     }
 }
 
-const ActionLetter* actionLetter(unsigned char key)
-{
-    static constexpr ActionLetter letters[] = {
-        {'b', "`b' key lifted", false, 0.71f, 1.0f, 0.89f},
-        {'g', "`g' key lifted", false, 0.0f, 1.0f, 0.3f},
-        {'h', "`h' key lifted", false, 0.0f, 0.0f, 0.0f},
-        {'i', "`i' key lifted", false, 1.0f, 0.78f, 0.78f},
-        {'o', "`o' key lifted", false, 1.0f, 0.4f, 0.04f},
-        {'p', "`p' key lifted", false, 0.89f, 0.0f, 1.0f},
-        {'s', "`s' key lifted", true, 0.0f, 0.0f, 0.0f},
-        {'u', "`u' key lifted", false, 0.5f, 0.5f, 0.5f},
-        {'w', "`w' key lifted", false, 1.0f, 1.0f, 1.0f},
-        {'y', "`y' key lifted", false, 1.0f, 1.0f, 0.0f},
-    };
-    for (const ActionLetter& letter : letters)
-        if (letter.key == key)
-            return &letter;
-    return nullptr;
-}
-
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {
     // The key goes out as its raw byte, whatever it is.
-    out << "Pressed key : " << static_cast<char>(key) << " at position : (" << x << ',' << y << ')'
-        << std::endl;
-    out.clear();
+    echoLine(out, "Pressed key : " + std::string(1, static_cast<char>(key)) + " at position : (" +
+                      std::to_string(x) + ',' + std::to_string(y) + ')');
+}
+
+void echoLifted(std::ostream& out, unsigned char key)
+{
+    echoLine(out, "`" + std::string(1, static_cast<char>(key)) + "' key lifted");
 }
 
 const char* modifierText(int modifiers)

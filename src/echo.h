@@ -1,30 +1,30 @@
 // SPDX-License-Identifier: MIT
-// The console echo: every line the viewer writes for an input event is
-// composed here. The text functions need no window, so they can be
-// checked on their own; a null result means the event writes no line.
+// The console echo: every line of text the viewer writes for an input
+// event is composed here, and written as one piece. The texts need no
+// window, so they can be checked on their own; a null result means the
+// event writes no line.
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
-// Writes one echo line and flushes it. A failed write loses that line only:
-// the stream is made usable again for the next one.
-void echoLine(std::ostream& out, const char* text);
+// Before any echo: standard output unbuffered, so that each line leaves in
+// one write whose outcome echoLine() sees.
+void prepareEcho();
+
+// Writes one echo line, `text` and a line break, in a single write, and
+// flushes it. A failed write loses that line only: the stream is made
+// usable again for the next one. Where only the front of a line got out
+// (a file system that fills in the middle of it), the next line that gets
+// through begins with a line break of its own, so it is not glued to the
+// fragment.
+void echoLine(std::ostream& out, const std::string& text);
 
 // Character keys.
 const char* keyPressText(unsigned char key);  // Backspace, Tab, Enter, Delete
-
-// The ten letters that act on release and are silent on press: the
-// background each one sets (s switches the shading instead) and its echo.
-struct ActionLetter {
-    unsigned char key;
-    const char* lifted;
-    bool switchesShading;
-    float red, green, blue;  // the clear colour, alpha 0
-};
-const ActionLetter* actionLetter(unsigned char key);  // null for any other key
-
 void echoPosition(std::ostream& out, unsigned char key, int x, int y);
-const char* modifierText(int modifiers);  // the single modifier held
+void echoLifted(std::ostream& out, unsigned char key);  // an action letter's release
+const char* modifierText(int modifiers);                // the single modifier held
 
 // Special keys.
 const char* repeatsText(bool ignoreRepeats);

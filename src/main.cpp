@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
+// The entry point: the window, the nine callbacks in their order, the loop.
 #include <GL/glut.h>
 
+#include "echo.h"
 #include "platform.h"
 #include "viewer.h"
 
 int main(int argc, char** argv)
 {
     prepareProcess();
+    prepareEcho();
     openWindow(&argc, argv);
 
     glutDisplayFunc(display);
@@ -19,6 +22,7 @@ int main(int argc, char** argv)
     glutMotionFunc(motion);
     glutPassiveMotionFunc(motionPassive);
 
+    // init() cannot fail (see there); the check keeps the way out.
     if (!init())
         return 1;
     glutMainLoop();

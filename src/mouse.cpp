@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The mouse callbacks: the left button's state, and their echo.
 #include <GL/glut.h>
 
 #include <iostream>

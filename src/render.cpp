@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+// The frame, the projection on every resize, and the turning between frames.
 #include <GL/glut.h>
 
+#include "constants.h"
 #include "viewer.h"
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 void drawCopy()
 {
     boobiesPt1();
-    glColor3f(0.97f, 0.83f, 0.7f);
+    glColor3f(fillColour.red, fillColour.green, fillColour.blue);
     boobiesPt2();
     glColor3f(0.92f, 0.78f, 0.6f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -36,8 +38,9 @@ void display()
     drawCopy();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    // The window is single-buffered: the swap does nothing there and the
-    // flush completes the frame.
+    // On purpose: a swap on a single-buffered window. The toolkit does
+    // nothing for it there (the frame is drawn straight into the visible
+    // buffer), and the flush after it completes the frame.
     glutSwapBuffers();
     glFlush();
 }

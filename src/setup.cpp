@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+// The viewer state that the callbacks share, and the one-time OpenGL set-up.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "constants.h"
 #include "viewer.h"
 
 bool ignoreRepeats = false;
@@ -10,23 +12,28 @@ bool fullscreen = false;
 bool shaded = false;
 float yRotate = 0.0f;
 
+void applyShading() { glShadeModel(shaded ? GL_SMOOTH : GL_FLAT); }
+
 bool init()
 {
     glClearColor(1, 1, 1, 0);
-    glColor3f(0.97f, 0.83f, 0.7f);
+    glColor3f(fillColour.red, fillColour.green, fillColour.blue);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glViewport(0, 0, 600, 560);
+    glViewport(0, 0, windowWidth, windowHeight);
     // The start-up drawing area's aspect; resize() replaces it with the
     // real one before the first frame.
-    gluPerspective(45.0, 600.0 / 560.0, 1.0, 100.0);
+    gluPerspective(45.0, double(windowWidth) / double(windowHeight), 1.0, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glShadeModel(shaded ? GL_SMOOTH : GL_FLAT);
+    applyShading();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glClearDepth(1.0);
+    // On purpose: init() cannot fail. Nothing above reports an error, and
+    // main() keeps its check of the result so that a set-up that one day
+    // can fail has its way out already.
     return true;
 }

@@ -11,8 +11,8 @@ extern bool shaded;         // smooth shading selected; false means flat
 extern float yRotate;       // angle of the model about the vertical axis, degrees
 
 // Hands the command line to the toolkit and creates the viewer's one
-// window, 600 x 560 at (500, 200), single-buffered with depth; its
-// rendering context is current afterwards.
+// window at the start-up geometry of constants.h, single-buffered with
+// depth; its rendering context is current afterwards.
 void openWindow(int* argc, char** argv);
 
 // One-time OpenGL state for the current context; always succeeds.
@@ -26,6 +26,10 @@ void idle();
 // The model: section one (tip and collar), section two (the dome).
 void boobiesPt1();
 void boobiesPt2();
+
+// The shade model that `shaded` selects (smooth, or flat), for init() and
+// the s key alike.
+void applyShading();
 
 // Input handling.
 void keyboard(unsigned char key, int x, int y);

@@ -30,7 +30,6 @@ fi
 
 require_commands desktop-file-validate appstreamcli gio xprop xwininfo Xvfb file || exit 1
 
-xvfb_pid=
 # The launcher detaches the viewer, so it is no child of this script: it is
 # found by its binary, which only this run's staging folder holds, whenever
 # the test ends.
@@ -44,7 +43,7 @@ cleanup() {
     local pids
     mapfile -t pids < <(launched)
     ((${#pids[@]} == 0)) || kill "${pids[@]}" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     wait 2>/dev/null
     for _ in $(seq 100); do
         mapfile -t pids < <(launched)
@@ -85,18 +84,20 @@ out=$(appstreamcli validate-tree --no-net "$work/staged/usr" 2>&1) || fail "apps
 ! grep -q '^ *[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
 grep -q "<launchable type=\"desktop-id\">pelk-viewer.desktop</launchable>" "${metainfo[0]}" ||
     fail "the metadata does not launch pelk-viewer.desktop"
+# Every program the metadata says the package provides is in its bin/.
+mapfile -t binaries < <(/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as t
+for b in t.parse(sys.argv[1]).iter("binary"): print(b.text.strip())' "${metainfo[0]}")
+((${#binaries[@]})) || fail "the metadata names no <binary>"
+for binary in "${binaries[@]}"; do
+    [[ -f $work/staged/usr/bin/$binary && -x $work/staged/usr/bin/$binary ]] ||
+        fail "the metadata provides <binary>$binary</binary>, which is not in bin/"
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "no release $version in the metadata"
 
 # Launched as a menu does (GLib's launcher, the one GNOME uses): Exec is
 # looked up on PATH, where the staged bin/ comes first.
-# -noreset: else the server resets whenever its last client leaves (an
-# xwininfo of the loop below, before the viewer has connected), and a
-# connection made during the reset fails.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 number <&3 || fail "Xvfb did not start"
-export DISPLAY=:$number
+start_xvfb 1280x1024x24
 PATH=$work/staged/usr/bin:$PATH XDG_DATA_DIRS=$share:/usr/share gio launch "$desktop" \
     >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
 # The toolkit names the window when it creates it; the viewer sets its

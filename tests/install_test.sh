@@ -47,8 +47,18 @@ copyright=$doc/copyright
 [[ -f $copyright ]] || fail "the package has no $copyright"
 [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "the copyright file is not in the machine-readable format"
+# Parsed as DEP-5 by python3-debian (Debian's own python3 has it), as tools
+# that read it do: a file that only looks right fails there.
+out=$(/usr/bin/python3 -c 'import sys
+from debian import copyright
+with open(sys.argv[1]) as f:
+    c = copyright.Copyright(f, strict=True)
+assert c.header.format, "no Format field"
+assert list(c.all_files_paragraphs()), "no Files paragraph"
+assert list(c.all_license_paragraphs()) or any(p.license.text for p in c.all_files_paragraphs()), "no licence text"
+' "$copyright" 2>&1) || fail "the copyright file does not parse as DEP-5: $out"
 holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
-grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright" ||
+{ grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright"; } ||
     fail "the copyright file does not give all files to '$holder'"
 # The stand-alone licence paragraph, unfolded, against LICENSE after its
 # copyright line.
@@ -72,7 +82,7 @@ cmp -s <(zcat "$doc/changelog.gz") "$source/CHANGELOG.md" || fail "changelog.gz 
 # the placeholder contact may only be told that its address is not real.
 placeholder=()
 if [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost'>' ]]; then
-    placeholder=(--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog)
+    placeholder=(--suppress-tags "bogus-mail-host,bogus-mail-host-in-debian-changelog")
     echo "Maintainer is the placeholder: lintian's complaints about its address are not counted"
 fi
 report=$(lintian --info --display-info --fail-on error,warning "${placeholder[@]}" "$deb" 2>&1) ||

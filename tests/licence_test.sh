@@ -28,7 +28,7 @@ licensed() {  # FILE: true if the file is source, script or CMake
 checked=0
 missing=()
 for file in "${files[@]}"; do
-    [[ -f $file ]] && licensed "$file" || continue
+    { [[ -f $file ]] && licensed "$file"; } || continue
     checked=$((checked + 1))
     # The first line, or the second after a #! line.
     top=$(head -n 2 "$file")

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Starting one desktop of the matrix headless, and stopping all it started.
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
@@ -17,31 +18,15 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
-#include <thread>
+
+#include "support/timing.h"
+#include "support/xwindow.h"
+
+using timing::after;
+using timing::Clock;
+using timing::pause;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -219,6 +204,7 @@ bool Desktop::startWeston(const std::vector<std::string>& command,
 
 bool Desktop::openDisplay(const std::string& name, const std::string& xauthority)
 {
+    displayName_ = name;
     clientEnv_ = {"DISPLAY=" + name};
     if (!xauthority.empty()) {
         clientEnv_.push_back("XAUTHORITY=" + xauthority);
@@ -238,23 +224,9 @@ bool Desktop::openDisplay(const std::string& name, const std::string& xauthority
 bool Desktop::waitForWindowManager(bool ewmh)
 {
     const Window root = DefaultRootWindow(dpy_);
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
     for (auto end = after(60000); Clock::now() < end; pause(50)) {
         if (ewmh) {
-            Atom type;
-            int format;
-            unsigned long items, left;
-            unsigned char* data = nullptr;
-            Window wm = 0;
-            if (XGetWindowProperty(dpy_, root, check, 0, 1, False, XA_WINDOW, &type, &format,
-                                   &items, &left, &data) == Success &&
-                data) {
-                if (items == 1)
-                    wm = *reinterpret_cast<Window*>(data);
-                XFree(data);
-            }
-            XWindowAttributes a;
-            if (wm && XGetWindowAttributes(dpy_, wm, &a))
+            if (supportingWindowManager(dpy_))
                 return true;
         } else {
             // Without EWMH, a window manager is the one client allowed to

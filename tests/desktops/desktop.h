@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/xserver.h"
 
 // How the viewer's window gets the keyboard there.
@@ -59,6 +60,7 @@ public:
     // Empty when the desktop is up and its display open; otherwise why not.
     const std::string& failure() const { return failure_; }
     Display* display() const { return dpy_; }
+    const std::string& displayName() const { return displayName_; }
     // The entries a client of this display needs (DISPLAY, XAUTHORITY).
     const std::vector<std::string>& clientEnv() const { return clientEnv_; }
     // What the desktop wrote to its standard error and log so far.
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<XServer> xvfb_;
     Child desktop_;
     Display* dpy_ = nullptr;
+    std::string displayName_;
     std::vector<std::string> clientEnv_;
     std::string log_;
     std::string failure_;

@@ -10,261 +10,57 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "desktop.h"
-#include "e2e/viewer_session.h"
-#include "support/xwindow.h"
+#include "support/timing.h"
+#include "support/viewer_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using timing::after;
+using timing::Clock;
+using timing::pause;
 using namespace std::string_literals;
 
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string show(const Geometry& g)
-{
-    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" +
-           std::to_string(g.x) + ", " + std::to_string(g.y) + ")";
-}
-
-bool operator==(const Geometry& a, const Geometry& b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
+// Waits here are longer than on a bare X server: desktops animate, and a
+// compositor's Xwayland lags behind.
+constexpr int slow = 15000;
 
 // The real viewer on the desktop's display, seen and driven from outside.
-class Viewer {
-public:
-    explicit Viewer(Desktop& desktop)
-        : dpy_(desktop.display()), child_(spawn({viewerPath()}, desktop.clientEnv()))
-    {
-        fcntl(child_.out, F_SETFL, O_NONBLOCK);
-        fcntl(child_.err, F_SETFL, O_NONBLOCK);
-        for (auto end = after(30000); !window_ && Clock::now() < end; pause(20))
-            window_ = findWindowByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
-    }
-    ~Viewer()
-    {
-        if (!exited_)
-            stop(child_.pid);
-        for (int fd : {child_.out, child_.err})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    Viewer(const Viewer&) = delete;
-    Viewer& operator=(const Viewer&) = delete;
+SessionOptions onDesktop(const Desktop& desktop)
+{
+    return SessionOptions()
+        .onDisplay(desktop.displayName(), desktop.clientEnv())
+        .withStartTimeout(30000);
+}
 
-    Window window() const { return window_; }
-    pid_t pid() const { return child_.pid; }
+void focus(ViewerSession& viewer, Focus how)
+{
+    if (how == Focus::Untouched)
+        return;
+    Geometry g = viewer.geometry();
+    XTestFakeMotionEvent(viewer.display(), DefaultScreen(viewer.display()), g.x + 40, g.y + 40,
+                         CurrentTime);
+    if (how == Focus::FollowPointer)
+        viewer.focus();
+    else
+        viewer.activate();
+}
 
-    bool viewable() const
-    {
-        XWindowAttributes a;
-        return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
-    }
-
-    Geometry geometry() const { return drawingArea(dpy_, window_); }
-
-    // The geometry once it has not changed for stillMs: window managers
-    // place, frame and move a new window in several steps.
-    Geometry settledGeometry(int stillMs = 300, int timeoutMs = 10000) const
-    {
-        Geometry last = geometry();
-        auto still = Clock::now();
-        for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
-            Geometry g = geometry();
-            if (!(g == last)) {
-                last = g;
-                still = Clock::now();
-            } else if (Clock::now() - still >= std::chrono::milliseconds(stillMs)) {
-                break;
-            }
-        }
-        return last;
-    }
-
-    bool waitForGeometry(const Geometry& expected, int timeoutMs = 15000) const
-    {
-        for (auto end = after(timeoutMs); Clock::now() < end; pause(20))
-            if (geometry() == expected)
-                return true;
-        return false;
-    }
-
-    Rgb pixel(int x, int y) const { return windowPixel(dpy_, window_, x, y); }
-
-    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 15000) const
-    {
-        for (auto end = after(timeoutMs); Clock::now() < end; pause(20))
-            if (near(pixel(x, y), expected))
-                return true;
-        return false;
-    }
-
-    // Pixels of the whole drawing area near `colour`.
-    int count(const Rgb& colour) const
-    {
-        Geometry g = geometry();
-        XImage* image = XGetImage(dpy_, window_, 0, 0, unsigned(g.width), unsigned(g.height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return -1;
-        int n = 0;
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) {
-                unsigned long p = XGetPixel(image, x, y);
-                n += near({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)}, colour, 2);
-            }
-        XDestroyImage(image);
-        return n;
-    }
-
-    void focus(Focus how)
-    {
-        if (how == Focus::Untouched)
-            return;
-        Geometry g = geometry();
-        XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), g.x + 40, g.y + 40, CurrentTime);
-        if (how == Focus::FollowPointer) {
-            XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
-        } else {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = window_;
-            e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = 2;  // from a pager or task bar, as a user's click
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        }
-        XSync(dpy_, False);
-    }
-
-    void tap(const char* keysym)
-    {
-        KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
-        XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-        XSync(dpy_, False);
-        // Closer than a millisecond, a release and a press look like a repeat.
-        pause(5);
-        XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-        XSync(dpy_, False);
-        pause(5);
-    }
-
-    // Reads the output until it holds `text`; everything up to and with
-    // the line that holds it is used up.
-    bool waitForOutput(const std::string& text, int timeoutMs = 10000)
-    {
-        for (auto end = after(timeoutMs);;) {
-            std::size_t at = output_.find(text);
-            std::size_t eol = at == std::string::npos ? at : output_.find('\n', at);
-            if (eol != std::string::npos) {
-                output_.erase(0, eol + 1);
-                return true;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd p{child_.out, POLLIN, 0};
-            if (poll(&p, 1, int(left.count())) > 0) {
-                char buffer[4096];
-                ssize_t n = read(child_.out, buffer, sizeof buffer);
-                if (n > 0)
-                    output_.append(buffer, std::size_t(n));
-                else if (n == 0)
-                    pause(20);  // the viewer has gone: nothing more will come
-            }
-        }
-    }
-
-    void close(Closing how)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window_;
-        e.xclient.format = 32;
-        if (how == Closing::NetCloseWindow) {
-            e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
-            e.xclient.data.l[0] = CurrentTime;
-            e.xclient.data.l[1] = 2;
-            XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        } else {
-            e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-            e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(dpy_, window_, False, NoEventMask, &e);
-        }
-        XSync(dpy_, False);
-    }
-
-    // The wait status, or -1 if still running after timeoutMs.
-    int waitForExit(int timeoutMs)
-    {
-        if (!exited_) {
-            int status = waitFor(child_.pid, timeoutMs);
-            if (status == -1)
-                return -1;
-            exited_ = true;
-            status_ = status;
-        }
-        return status_;
-    }
-
-    std::string errors() const
-    {
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(child_.err, buffer, sizeof buffer)) > 0)
-            text.append(buffer, std::size_t(n));
-        return text;
-    }
-
-    std::string property(const char* name, Atom type) const
-    {
-        Atom actual;
-        int format;
-        unsigned long items, left;
-        unsigned char* data = nullptr;
-        std::string value;
-        if (XGetWindowProperty(dpy_, window_, XInternAtom(dpy_, name, False), 0, 1 << 20, False,
-                               type, &actual, &format, &items, &left, &data) == Success &&
-            data) {
-            if (format == 8)
-                value.assign(reinterpret_cast<char*>(data), items);
-            else if (format == 32 && items >= 1)
-                value = std::to_string(reinterpret_cast<unsigned long*>(data)[0]);
-            XFree(data);
-        }
-        return value;
-    }
-
-private:
-    Display* dpy_;
-    Child child_;
-    Window window_ = 0;
-    std::string output_;
-    bool exited_ = false;
-    int status_ = -1;
-};
+void close(ViewerSession& viewer, Closing how)
+{
+    if (how == Closing::NetCloseWindow)
+        viewer.closeThroughWindowManager();
+    else
+        viewer.closeWithDeleteWindow();
+}
 
 std::string describeExit(int status)
 {
@@ -342,16 +138,10 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     const auto started = Clock::now();
     Desktop desktop(kind);
     ASSERT_EQ(desktop.failure(), "");
-    Viewer viewer(desktop);
-    ASSERT_NE(viewer.window(), 0u) << "no window; standard error: " << viewer.errors();
-
     // Maps and draws: white, with the model in its colours.
-    for (auto end = after(30000); Clock::now() < end && !viewer.viewable(); pause(20)) {
-    }
-    ASSERT_TRUE(viewer.viewable());
+    ViewerSession viewer(onDesktop(desktop));
+    ASSERT_EQ(viewer.failure(), "");
     const Rgb white = rgb(1, 1, 1);
-    ASSERT_TRUE(viewer.waitForPixel(2, 2, white))
-        << "expected " << white << ", observed " << viewer.pixel(2, 2);
     const Geometry opened = viewer.settledGeometry();
     if (kind.tiling) {
         EXPECT_TRUE(opened.width > 600 && opened.height > 560) << "tile: " << show(opened);
@@ -361,7 +151,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     }
     const int w = opened.width, h = opened.height;
     for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
-        EXPECT_TRUE(viewer.waitForPixel(x, y, white))
+        EXPECT_TRUE(viewer.waitForPixel(x, y, white, slow))
             << "at (" << x << ", " << y << "): expected " << white << ", observed "
             << viewer.pixel(x, y);
     const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
@@ -375,7 +165,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     // A key press echoes; a colour letter's release recolours.
     bool echoed = false;
     for (int attempt = 0; attempt < 5 && !echoed; ++attempt) {
-        viewer.focus(kind.focus);
+        focus(viewer, kind.focus);
         viewer.tap("a");
         echoed = viewer.waitForOutput("Pressed key : a at position : (", 4000);
     }
@@ -383,7 +173,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     viewer.tap("b");
     EXPECT_TRUE(viewer.waitForOutput("`b' key lifted"));
     const Rgb mint = rgb(0.71, 1, 0.89);
-    EXPECT_TRUE(viewer.waitForPixel(2, 2, mint))
+    EXPECT_TRUE(viewer.waitForPixel(2, 2, mint, slow))
         << "after b: expected " << mint << ", observed " << viewer.pixel(2, 2);
 
     std::string fullCell = "not checked (smoke case)", backCell = fullCell;
@@ -393,20 +183,22 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
                               DisplayHeight(dpy, DefaultScreen(dpy))};
         viewer.tap("F11");
         EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
-        EXPECT_TRUE(viewer.waitForGeometry(screen)) << "full screen: " << show(viewer.geometry());
+        EXPECT_TRUE(viewer.waitForGeometry(screen, slow))
+            << "full screen: " << show(viewer.geometry());
         // What the user sees: the drawing reaches the screen's far corner.
-        EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, mint))
+        EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, mint, slow))
             << "far corner: expected " << mint << ", observed "
             << viewer.pixel(screen.width - 2, screen.height - 2);
         Geometry full = viewer.settledGeometry();
         fullCell = full == screen ? "whole screen" : show(full);
 
-        viewer.focus(kind.focus);
+        focus(viewer, kind.focus);
         viewer.tap("F11");
         EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
         Geometry back{};
         if (kind.tiling) {
-            EXPECT_TRUE(viewer.waitForGeometry(opened)) << "back: " << show(viewer.geometry());
+            EXPECT_TRUE(viewer.waitForGeometry(opened, slow))
+                << "back: " << show(viewer.geometry());
             back = viewer.settledGeometry();
             backCell = back == opened ? "back to the tile" : show(back);
         } else {
@@ -420,12 +212,12 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
             EXPECT_EQ(back.height, 560) << "back: " << show(back);
             backCell = back == opened ? "as at start" : show(back);
         }
-        EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, mint))
+        EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, mint, slow))
             << "after F11 again: expected " << mint << ", observed "
             << viewer.pixel(back.width - 3, back.height - 3);
     }
 
-    viewer.close(kind.closing);
+    close(viewer, kind.closing);
     const int status = viewer.waitForExit(15000);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "closing: " << describeExit(status) << "; standard error: " << viewer.errors();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 

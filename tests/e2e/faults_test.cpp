@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Faults, ConsoleFull)
     int full = open("/dev/full", O_WRONLY);
     // cppcheck-suppress resourceLeak ; it returns only when the open failed
     ASSERT_GE(full, 0);
-    ViewerSession viewer({false, {}, {}, full});
+    ViewerSession viewer(SessionOptions().withStdout(full));
     close(full);
     ASSERT_EQ(viewer.failure(), "");
     expectRunsOnWithoutItsConsole(viewer, 50);
@@ -191,39 +191,12 @@ TEST(EchoDelivery, EveryLineArrivesByItself)
     }
 }
 
-std::string readAvailable(int fd)
-{
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
-    return text;
-}
-
-// Reads fd until `text` has arrived or timeoutMs has passed; returns all read.
-std::string readUntil(int fd, const std::string& text, int timeoutMs = 10000)
-{
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0)
-            got += readAvailable(fd);
-    }
-    return got;
-}
-
 // A console that cannot take the echo for a while (a non-blocking pipe
 // that nobody drains fills up) and then works again gets the later echoes.
 TEST(EchoDelivery, ResumesOnceAFullConsoleDrains)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    // A small pipe fills with few lines; non-blocking, a full one fails
-    // the write instead of making the viewer wait.
-    ASSERT_GT(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_TRUE(smallPipe(fds));
     SessionOptions options;
     options.stdoutFd = fds[1];
     ViewerSession viewer(options);
@@ -291,7 +264,7 @@ class WindowManagerDies : public ::testing::TestWithParam<bool> {};
 TEST_P(WindowManagerDies, TheViewerDrawsAndEchoesOn)
 {
     const bool fullScreen = GetParam();
-    ViewerSession viewer({true, {}, {}, -1});
+    ViewerSession viewer(SessionOptions().withWindowManager());
     ASSERT_EQ(viewer.failure(), "");
     viewer.focus();
     viewer.pointer(50, 50);
@@ -324,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(FullScreen, WindowManagerDies, ::testing::Values(true))
 
 TEST(DesktopFaults, FullScreenFollowsTheScreenAsItIsResized)
 {
-    ViewerSession viewer({true, {}, {}, -1});
+    ViewerSession viewer(SessionOptions().withWindowManager());
     ASSERT_EQ(viewer.failure(), "");
     viewer.focus();
     viewer.pointer(50, 50);

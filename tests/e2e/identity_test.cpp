@@ -10,35 +10,15 @@
 
 #include <vector>
 
-#include "viewer_session.h"
+#include "support/viewer_session.h"
+#include "support/xwindow.h"
 
 namespace {
-
-std::vector<unsigned long> cardinals(Display* dpy, Window window, const char* name)
-{
-    Atom type;
-    int format;
-    unsigned long items, left;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1 << 20, False,
-                           XA_CARDINAL, &type, &format, &items, &left, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32) {
-            // Xlib hands 32-bit items over as longs, sign-extended.
-            auto* longs = reinterpret_cast<unsigned long*>(data);
-            for (unsigned long i = 0; i < items; ++i)
-                values.push_back(longs[i] & 0xffffffffu);
-        }
-        XFree(data);
-    }
-    return values;
-}
 
 class Identity : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(viewer.failure(), ""); }
-    ViewerSession viewer{{true, {}, {}, -1}};
+    ViewerSession viewer{SessionOptions().withWindowManager()};
 };
 
 TEST_F(Identity, ClassProcessAndHost)
@@ -50,7 +30,7 @@ TEST_F(Identity, ClassProcessAndHost)
     XFree(hint.res_name);
     XFree(hint.res_class);
 
-    EXPECT_EQ(cardinals(viewer.display(), viewer.window(), "_NET_WM_PID"),
+    EXPECT_EQ(cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_PID"),
               std::vector<unsigned long>{static_cast<unsigned long>(viewer.pid())});
 
     // The pid means something only on the host the window names.
@@ -65,7 +45,7 @@ TEST_F(Identity, ClassProcessAndHost)
 TEST_F(Identity, IconAtSeveralSizesShowsTheModel)
 {
     const std::vector<unsigned long> icon =
-        cardinals(viewer.display(), viewer.window(), "_NET_WM_ICON");
+        cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
     ASSERT_FALSE(icon.empty()) << "no _NET_WM_ICON";
     std::vector<unsigned long> sizes;
     for (std::size_t at = 0; at < icon.size();) {

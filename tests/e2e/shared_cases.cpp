@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The echo cases both builds are held to, and the checks they share.
 #include "shared_cases.h"
-
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -241,22 +240,10 @@ void expectModelOnEachBackground(ViewerSession& viewer)
             << "at (" << x << ", " << y << "): expected " << rgb(1, 1, 1) << ", observed "
             << viewer.pixel(x, y);
 
-    // The model turns, so look for its colours over the area it sweeps.
+    // The model turns: its colours, wherever it is now.
     const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    int fills = 0, outlines = 0;
-    XImage* image =
-        XGetImage(viewer.display(), viewer.window(), 150, 100, 300, 200, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) {
-            unsigned long p = XGetPixel(image, x, y);
-            Rgb c{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-            fills += near(c, fill, 2);
-            outlines += near(c, outline, 2);
-        }
-    XDestroyImage(image);
-    EXPECT_GT(fills, 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(outlines, 200) << "pixels in the outline colour " << outline;
+    EXPECT_GT(viewer.count(fill), 5000) << "pixels in the fill colour " << fill;
+    EXPECT_GT(viewer.count(outline), 200) << "pixels in the outline colour " << outline;
 
     viewer.focus();
     viewer.pointer(590, 550);
@@ -304,4 +291,25 @@ void expectEscapeEndsItSilently(ViewerSession& viewer)
     viewer.release("Shift_L");
     EXPECT_EQ(viewer.drain(), "");
     EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+void expectF11CoversTheScreenAndComesBack(ViewerSession& viewer, const Geometry& opened)
+{
+    EXPECT_EQ(opened.width, 600);
+    EXPECT_EQ(opened.height, 560);
+    viewer.focus();
+    viewer.pointer(50, 50);
+    viewer.settle();
+
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
+    EXPECT_TRUE(viewer.waitForGeometry(screen)) << "full screen: " << show(viewer.geometry());
+    // The whole screen is drawn: the clear colour reaches the far corner.
+    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
+
+    viewer.focus();
+    viewer.tap("F11");
+    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+    EXPECT_TRUE(viewer.waitForGeometry(opened)) << "back: " << show(viewer.geometry());
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 enum class Platform { Linux, Windows, Web };
 
@@ -42,6 +42,10 @@ void expectModelOnEachBackground(ViewerSession& viewer);
 // Keys typed, moves made and the background changed with the console gone:
 // the echo is lost, the viewer runs on, and Escape ends it with status 0.
 void expectRunsOnWithoutItsConsole(ViewerSession& viewer, int moves);
+
+// Under a window manager, from `opened` (600 x 560): F11 covers the screen,
+// drawn to its far corner, and F11 again brings the window back there.
+void expectF11CoversTheScreenAndComesBack(ViewerSession& viewer, const Geometry& opened);
 
 // Escape with Shift held: nothing written, status 0.
 void expectEscapeEndsItSilently(ViewerSession& viewer);

@@ -18,7 +18,7 @@
 
 #include "support/calls.h"
 #include "support/mesh_tables.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -236,7 +236,8 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
 
     int screenW = 0, screenH = 0;
     {
-        ViewerSession viewer({false, {}, {"apitrace", "trace", "--output", trace}, -1});
+        ViewerSession viewer(
+            SessionOptions().withWrapper({"apitrace", "trace", "--output", trace}));
         ASSERT_EQ(viewer.failure(), "");
         screenW = viewer.screenWidth();
         screenH = viewer.screenHeight();

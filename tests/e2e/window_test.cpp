@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "shared_cases.h"
-#include "viewer_session.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class OpensAtItsOwnGeometry : public ::testing::TestWithParam<Arguments> {};
 
 TEST_P(OpensAtItsOwnGeometry, WhateverTheCommandLine)
 {
-    ViewerSession viewer({false, GetParam().args, {}, -1});
+    ViewerSession viewer(SessionOptions().withArgs(GetParam().args));
     ASSERT_EQ(viewer.failure(), "");
     Geometry g = viewer.geometry();
     EXPECT_EQ(g.x, 500);
@@ -125,7 +125,7 @@ protected:
         ASSERT_EQ(viewer.failure(), "");
         opened = viewer.geometry();
     }
-    ViewerSession viewer{{true, {}, {}, -1}};
+    ViewerSession viewer{SessionOptions().withWindowManager()};
     Geometry opened{};
 };
 
@@ -133,27 +133,7 @@ TEST_F(UnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
 {
     // The window manager puts its frame's corner at (500, 200), so the
     // drawing area opens a border and a title bar further in.
-    EXPECT_EQ(opened.width, 600);
-    EXPECT_EQ(opened.height, 560);
-    viewer.focus();
-    viewer.pointer(50, 50);
-    viewer.settle();
-
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
-    EXPECT_TRUE(viewer.waitForGeometry(screen))
-        << "full screen: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
-    // The whole screen is drawn: the clear colour reaches the far corner.
-    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
-
-    viewer.focus();
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    EXPECT_TRUE(viewer.waitForGeometry(opened))
-        << "back: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
+    expectF11CoversTheScreenAndComesBack(viewer, opened);
 }
 
 TEST_F(UnderWindowManager, ClosingTheWindowEndsTheViewerWithStatusZero)

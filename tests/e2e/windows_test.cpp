@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "shared_cases.h"
+#include "support/timing.h"
+#include "support/viewer_session.h"
 #include "support/xwindow.h"
-#include "viewer_session.h"
 #include "window_icon.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(OnWindows, StartsWithOneMoveToTheScreensCentre)
               "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
 }
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using timing::pause;
 
 // Icons as _NET_WM_ICON holds them: for each, its width, its height, then
 // its pixels as 0xAARRGGBB. Keyed by width.
@@ -108,25 +109,6 @@ std::map<unsigned long, std::vector<unsigned long>> iconsBySize(const unsigned l
     return icons;
 }
 
-std::vector<unsigned long> windowProperty(Display* dpy, Window window, const char* name)
-{
-    Atom type;
-    int format;
-    unsigned long items, left;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1L << 20, False,
-                           XA_CARDINAL, &type, &format, &items, &left, &data) == Success &&
-        data) {
-        if (format == 32) {
-            const auto* longs = reinterpret_cast<const unsigned long*>(data);
-            values.assign(longs, longs + items);
-        }
-        XFree(data);
-    }
-    return values;
-}
-
 // Wine hands the window class's icon (freeglut's GLUT_ICON resource) to the
 // desktop as _NET_WM_ICON, in the sizes it loads: the big and the small
 // icon. Each must be the model's picture, the same the Linux build gives its
@@ -136,7 +118,7 @@ TEST_F(OnWindows, WindowCarriesTheModelAsItsIcon)
     ASSERT_EQ(viewer.failure(), "");
     std::vector<unsigned long> property;
     for (int tries = 0; tries < 100 && property.empty(); ++tries, pause(50))
-        property = windowProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
+        property = cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
     ASSERT_FALSE(property.empty()) << "the window has no _NET_WM_ICON";
 
     const auto shown = iconsBySize(property.data(), property.size());
@@ -291,27 +273,7 @@ TEST_F(OnWindowsUnderWindowManager, ClosingTheWindowEndsItWithStatusZero)
 TEST_F(OnWindowsUnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
 {
     ASSERT_EQ(viewer.failure(), "");
-    const Geometry opened = viewer.geometry();
-    EXPECT_EQ(opened.width, 600);
-    EXPECT_EQ(opened.height, 560);
-    viewer.focus();
-    viewer.pointer(50, 50);
-    viewer.settle();
-
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    const Geometry screen{0, 0, viewer.screenWidth(), viewer.screenHeight()};
-    EXPECT_TRUE(viewer.waitForGeometry(screen))
-        << "full screen: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
-    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
-
-    viewer.focus();
-    viewer.tap("F11");
-    EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-    EXPECT_TRUE(viewer.waitForGeometry(opened))
-        << "back: " << viewer.geometry().width << "x" << viewer.geometry().height << "+"
-        << viewer.geometry().x << "+" << viewer.geometry().y;
+    expectF11CoversTheScreenAndComesBack(viewer, viewer.geometry());
 }
 
 // Started as a double click starts it (through the shell, with no console
@@ -326,7 +288,7 @@ TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
     ViewerSession viewer{options};
     ASSERT_EQ(viewer.failure(), "");
     const std::vector<unsigned long> pid =
-        windowProperty(viewer.display(), viewer.window(), "_NET_WM_PID");
+        cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_PID");
     ASSERT_EQ(pid.size(), 1u) << "the viewer's window has no _NET_WM_PID";
     const auto viewerPid = pid_t(pid[0]);
 
@@ -342,14 +304,7 @@ TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
     viewer.tap("a");
     EXPECT_EQ(viewer.readUntil("Pressed key", 1000), "");
 
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = console;
-    e.xclient.message_type = XInternAtom(viewer.display(), "_NET_CLOSE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[1] = 2;
-    XSendEvent(viewer.display(), DefaultRootWindow(viewer.display()), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    sendToRoot(viewer.display(), console, "_NET_CLOSE_WINDOW", CurrentTime, 2);
     XSync(viewer.display(), False);
 
     bool ended = false;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// GL calls printed and compared, with the place where two lists part.
 #include "calls.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The recording entry points that stand between the viewer and libGL.
 #include "gl_recorder.h"
 
 #include <GL/glut.h>

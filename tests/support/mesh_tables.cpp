@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The mesh as its tables give it, turned into the calls it must make.
 #include "mesh_tables.h"
 
 #include <GL/gl.h>

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: MIT
+// The in-process tests' window and main(): the toolkit on a private Xvfb.
 #include "toolkit.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "gl_recorder.h"
+#include "toolkit_window.h"
 #include "viewer.h"
 #include "xserver.h"
 
 namespace {
-
-bool windowVisible = false;
-
-void noDisplay() {}
-void noResize(int, int) {}
-void visibility(int state) { windowVisible = (state == GLUT_VISIBLE); }
 
 class ToolkitEnvironment : public ::testing::Environment {
 public:
@@ -28,19 +23,7 @@ public:
         ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server_->display().c_str(), 1);
 
-        int argc = 1;
-        char name[] = "viewer-tests";
-        char* argv[] = {name, nullptr};
-        openWindow(&argc, argv);
-        // The tests call the viewer's callbacks themselves; the toolkit's
-        // loop only has to map the window.
-        glutDisplayFunc(noDisplay);
-        glutReshapeFunc(noResize);
-        glutVisibilityFunc(visibility);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!windowVisible && std::chrono::steady_clock::now() < deadline)
-            glutMainLoopEvent();
-        ASSERT_TRUE(windowVisible) << "the test window was never shown";
+        ASSERT_TRUE(openShownWindow("viewer-tests")) << "the test window was never shown";
         init();
     }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Xvfb started and stopped for one test.
 #include "xserver.h"
 
 #include <csignal>
@@ -13,19 +14,7 @@
 #include <cstring>
 #include <thread>
 
-namespace {
-
-std::vector<char*> cStrings(std::vector<std::string>& strings)
-{
-    std::vector<char*> result;
-    result.reserve(strings.size() + 1);
-    for (std::string& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-}  // namespace
+#include "process.h"
 
 XServer::XServer(const std::string& screen)
 {
@@ -92,84 +81,4 @@ void XServer::crash()
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
-}
-
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
-            int closedFd)
-{
-    Child child;
-    int outPipe[2] = {-1, -1};
-    int errPipe[2] = {-1, -1};
-    if ((stdoutFd < 0 && pipe(outPipe) != 0) || pipe(errPipe) != 0)
-        return child;
-
-    std::vector<std::string> args = argv;
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        // A child gets a preload only when asked for: the one that keeps
-        // the GL driver in the sanitizer build's test process is not meant
-        // for window managers, and wrappers such as apitrace set their own.
-        bool replaced = entry.rfind("LD_PRELOAD=", 0) == 0;
-        for (const std::string& extra : env)
-            if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1))
-                replaced = true;
-        if (!replaced)
-            environment.push_back(entry);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> cArgs = cStrings(args);
-    std::vector<char*> cEnv = cStrings(environment);
-
-    child.pid = fork();
-    if (child.pid == 0) {
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
-        dup2(stdoutFd >= 0 ? stdoutFd : outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        for (int fd = 3; fd < 1024; ++fd)
-            close(fd);
-        if (closedFd >= 0 && closedFd <= 2)
-            close(closedFd);
-        execvpe(cArgs[0], cArgs.data(), cEnv.data());
-        _exit(127);
-    }
-    if (stdoutFd < 0) {
-        close(outPipe[1]);
-        child.out = outPipe[0];
-    }
-    close(errPipe[1]);
-    child.err = errPipe[0];
-    return child;
-}
-
-int waitFor(pid_t pid, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return status;
-        if (r < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(-pid, SIGTERM);
-    kill(pid, SIGTERM);
-    if (waitFor(pid, 3000) == -1) {
-        kill(-pid, SIGKILL);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
 }

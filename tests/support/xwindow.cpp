@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+// Finding windows and talking to the window manager, for every harness.
 #include "xwindow.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -27,6 +29,62 @@ Window findWindowByName(Display* dpy, Window from, const char* name)
     if (children)
         XFree(children);
     return found;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+void sendToRoot(Display* dpy, Window window, const char* message, long first, long second)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy, message, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+std::vector<unsigned long> cardinalProperty(Display* dpy, Window window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1L << 20, False,
+                           XA_CARDINAL, &type, &format, &items, &left, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < items; ++i)
+                values.push_back(longs[i] & 0xffffffffUL);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+Window supportingWindowManager(Display* dpy)
+{
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    Window wm = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                           XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &left, &data) == Success &&
+        data) {
+        if (items == 1)
+            wm = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    // A window manager that was killed leaves the property naming a window
+    // that is gone.
+    XWindowAttributes a;
+    return wm && XGetWindowAttributes(dpy, wm, &a) ? wm : 0;
 }
 
 bool windowManagerTakesWindows(Display* dpy, int timeoutMs)

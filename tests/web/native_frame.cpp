@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
+// The native viewer's frame drawn in this process, to hold the page's frame against.
 #include "native_frame.h"
 
 #include <GL/freeglut.h>
 
-#include <chrono>
 #include <cstdlib>
 
+#include "support/toolkit_window.h"
 #include "support/xserver.h"
 #include "viewer.h"
-
-namespace {
-
-bool visible = false;
-void noDisplay() {}
-void onVisibility(int state) { visible = state == GLUT_VISIBLE; }
-
-}  // namespace
 
 std::vector<Rgb> nativeFrame(int idles)
 {
@@ -23,15 +16,7 @@ std::vector<Rgb> nativeFrame(int idles)
     if (server.display().empty())
         return {};
     setenv("DISPLAY", server.display().c_str(), 1);
-    int argc = 1;
-    char name[] = "web-tests";
-    char* argv[] = {name, nullptr};
-    openWindow(&argc, argv);
-    glutDisplayFunc(noDisplay);
-    glutVisibilityFunc(onVisibility);
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         !visible && std::chrono::steady_clock::now() < end;)
-        glutMainLoopEvent();
+    const bool visible = openShownWindow("web-tests");
     std::vector<Rgb> frame;
     if (visible) {
         init();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The page in headless Chromium, driven through the node helper.
 #include "web_session.h"
 
 #include <csignal>
@@ -14,15 +15,15 @@
 #include <map>
 #include <thread>
 
+#include "support/process.h"
+#include "support/timing.h"
 #include "support/xserver.h"
 
 using namespace std::string_literals;
+using timing::after;
+using timing::Clock;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
 std::string fromBase64(const std::string& text)
 {

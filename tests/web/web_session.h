@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/case_input.h"
-#include "e2e/viewer_session.h"  // Rgb
+#include "support/case_input.h"
+#include "support/viewer_session.h"  // Rgb
 
 struct PageOptions {
     std::string page = "pelk-viewer.html";  // served from the web build's folder

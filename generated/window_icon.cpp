@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Made by scripts/render-icons from the viewer's own frame; do not edit.
+// The window icon's pixels, generated: made by `scripts/render-icons 24`
+// (or `cmake --build build --target update-icons`) from the viewer's own frame.
+// Do not edit; the test generated_icons checks that it is current.
 // clang-format off
 #include "window_icon.h"
 

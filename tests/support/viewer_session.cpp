@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The real viewer driven from outside: its start, input, output and end.
 #include "viewer_session.h"
 
 #include <X11/XKBlib.h>
@@ -16,23 +17,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
-#include <thread>
 
+#include "support/timing.h"
 #include "support/xwindow.h"
 
 using namespace std::string_literals;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
+using timing::after;
+using timing::Clock;
+using timing::pause;
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
@@ -65,40 +57,35 @@ Rgb rgb(double r, double g, double b)
 std::string viewerPath()
 {
     const char* path = std::getenv("PELK_VIEWER");
-    return path ? path : PELK_VIEWER_DEFAULT;
+    return path ? path : pelkViewerDefault;
 }
 
-ViewerSession::ViewerSession(const SessionOptions& options)
-    : server_(std::make_unique<XServer>()), separateMoves_(options.separateMoves)
+ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(options.separateMoves)
 {
-    if (server_->display().empty()) {
-        failure_ = "Xvfb did not start";
-        return;
+    std::string displayName = options.displayName;
+    std::vector<std::string> env = options.displayEnv;
+    if (displayName.empty()) {
+        server_ = std::make_unique<XServer>();
+        if (server_->display().empty()) {
+            failure_ = "Xvfb did not start";
+            return;
+        }
+        displayName = server_->display();
+        env = {"DISPLAY=" + displayName};
     }
-    const std::string displayEnv = "DISPLAY=" + server_->display();
-    dpy_ = XOpenDisplay(server_->display().c_str());
+    const std::string displayEnv = "DISPLAY=" + displayName;
+    dpy_ = XOpenDisplay(displayName.c_str());
     if (!dpy_) {
-        failure_ = "cannot open " + server_->display();
+        failure_ = "cannot open " + displayName;
         return;
     }
     XSetErrorHandler(ignoreXErrors);
 
     if (options.windowManager) {
         wm_ = spawn({"openbox", "--sm-disable"}, {displayEnv});
-        Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
         bool up = false;
-        for (auto end = after(10000); !up && Clock::now() < end; pause(20)) {
-            Atom type;
-            int format;
-            unsigned long items, left;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &items, &left, &data) == Success &&
-                data) {
-                up = items == 1;
-                XFree(data);
-            }
-        }
+        for (auto end = after(10000); !up && Clock::now() < end; pause(20))
+            up = supportingWindowManager(dpy_) != 0;
         if (!up || !windowManagerTakesWindows(dpy_, 10000)) {
             failure_ = up ? "openbox did not take a new window" : "openbox did not start";
             return;
@@ -108,7 +95,7 @@ ViewerSession::ViewerSession(const SessionOptions& options)
     std::vector<std::string> command = options.wrapper;
     command.push_back(viewerPath());
     command.insert(command.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> env{displayEnv};
+    env.insert(env.end(), options.env.begin(), options.env.end());
     // The sanitizer build's tests name a library to preload into the viewer
     // alone, never into the servers and window managers.
     if (const char* preload = std::getenv("PELK_VIEWER_PRELOAD"))
@@ -126,11 +113,8 @@ ViewerSession::ViewerSession(const SessionOptions& options)
     }
     // The first frame clears to white.
     bool drawn = false;
-    for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20)) {
-        XWindowAttributes a;
-        drawn = XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable &&
-                near(pixel(2, 2), rgb(1, 1, 1));
-    }
+    for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20))
+        drawn = viewable() && near(pixel(2, 2), rgb(1, 1, 1));
     if (!drawn)
         failure_ = "the viewer's window was never drawn";
 }
@@ -167,7 +151,35 @@ Geometry drawingArea(Display* dpy, Window window)
     return {x, y, a.width, a.height};
 }
 
+std::string show(const Geometry& g)
+{
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" +
+           std::to_string(g.x) + ", " + std::to_string(g.y) + ")";
+}
+
 Geometry ViewerSession::geometry() const { return drawingArea(dpy_, window_); }
+
+bool ViewerSession::viewable() const
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
+}
+
+Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs) const
+{
+    Geometry last = geometry();
+    auto still = Clock::now();
+    for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
+        Geometry g = geometry();
+        if (!(g == last)) {
+            last = g;
+            still = Clock::now();
+        } else if (Clock::now() - still >= std::chrono::milliseconds(stillMs)) {
+            break;
+        }
+    }
+    return last;
+}
 
 int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
 int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
@@ -175,8 +187,7 @@ int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScre
 bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
-        Geometry g = geometry();
-        if (g.x == e.x && g.y == e.y && g.width == e.width && g.height == e.height)
+        if (geometry() == e)
             return true;
     }
     return false;
@@ -194,6 +205,42 @@ Rgb windowPixel(Display* dpy, Window window, int x, int y)
 
 Rgb ViewerSession::pixel(int x, int y) const { return windowPixel(dpy_, window_, x, y); }
 
+int ViewerSession::count(const Rgb& colour) const
+{
+    Geometry g = geometry();
+    XImage* image =
+        XGetImage(dpy_, window_, 0, 0, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int n = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            n += near({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)}, colour, 2);
+        }
+    XDestroyImage(image);
+    return n;
+}
+
+std::string ViewerSession::property(const char* name, Atom type) const
+{
+    Atom actual;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(dpy_, window_, XInternAtom(dpy_, name, False), 0, 1 << 20, False, type,
+                           &actual, &format, &items, &left, &data) == Success &&
+        data) {
+        if (format == 8)
+            value.assign(reinterpret_cast<char*>(data), items);
+        else if (format == 32 && items >= 1)
+            value = std::to_string(reinterpret_cast<unsigned long*>(data)[0]);
+        XFree(data);
+    }
+    return value;
+}
+
 bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs) const
 {
     for (auto end = after(timeoutMs); Clock::now() < end; pause(10))
@@ -206,6 +253,12 @@ void ViewerSession::focus()
 {
     XRaiseWindow(dpy_, window_);
     XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+    sync();
+}
+
+void ViewerSession::activate()
+{
+    sendToRoot(dpy_, window_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a user's click
     sync();
 }
 
@@ -322,6 +375,13 @@ std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
     return read;
 }
 
+bool ViewerSession::waitForOutput(const std::string& text, int timeoutMs)
+{
+    const std::string read = readUntil(text, timeoutMs);
+    return read.size() >= text.size() &&
+           read.compare(read.size() - text.size(), text.size(), text) == 0;
+}
+
 std::string ViewerSession::drain(int timeoutMs)
 {
     for (auto end = after(timeoutMs); Clock::now() < end;) {
@@ -350,15 +410,20 @@ int ViewerSession::waitForExit(int timeoutMs)
 
 void ViewerSession::closeThroughWindowManager()
 {
+    sendToRoot(dpy_, window_, "_NET_CLOSE_WINDOW", CurrentTime, 2);  // 2: as a pager's click
+    sync();
+}
+
+void ViewerSession::closeWithDeleteWindow()
+{
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = window_;
-    e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2;  // as a pager or a user's click would
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, window_, False, NoEventMask, &e);
     sync();
 }
 
@@ -379,7 +444,8 @@ void ViewerSession::killXServer()
     if (dpy_)
         XCloseDisplay(dpy_);
     dpy_ = nullptr;
-    server_->crash();
+    if (server_)
+        server_->crash();
 }
 
 void ViewerSession::killWindowManager()
@@ -394,8 +460,8 @@ void ViewerSession::killWindowManager()
     // before that could be lost with the focus of the unmapped frame.
     for (auto end = after(5000); Clock::now() < end; pause(10)) {
         Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(dpy_, window_, &root, &parent, &children, &count) && children)
+        unsigned n = 0;
+        if (XQueryTree(dpy_, window_, &root, &parent, &children, &n) && children)
             XFree(children);
         XWindowAttributes a{};
         if (parent == root && XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable)

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The console in trouble, as the real viewer meets it: a file system that
+// fills in the middle of a line, key echoes that a full console refuses,
+// and no standard error at all.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/timing.h"
+#include "support/viewer_session.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+bool isMoveLine(const std::string& line)
+{
+    int x = 0, y = 0;
+    char end = 0;
+    return std::sscanf(line.c_str(), "Mouse moved at (%d, %d%c", &x, &y, &end) == 3 && end == ')' &&
+           line == "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// Standard output on a small tmpfs, in a mount namespace of this test's own
+// so that the mount goes with the test process, whatever way it ends.
+TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+        << std::strerror(errno);
+    char dir[] = "/tmp/pelk-full-disk-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(mount("tmpfs", dir, "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
+    // Half the room goes to a file that is removed later to make room again.
+    const std::string filler = std::string(dir) + "/filler", echo = std::string(dir) + "/echo";
+    std::ofstream(filler, std::ios::binary) << std::string(8192, 'x');
+    int out = open(echo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // cppcheck-suppress resourceLeak ; it returns only when the open failed
+    ASSERT_GE(out, 0);
+    ViewerSession viewer(SessionOptions().withStdout(out));
+    close(out);
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+
+    // 26 bytes a line, three digits each: some 10 kB for 8 kB of room,
+    // which no whole number of lines fills.
+    for (int i = 0; i < 400; ++i)
+        viewer.pointer(100 + i % 100, 100 + i / 100);
+    viewer.tap("h");
+    // Once the background is black, every move before h has been handled.
+    ASSERT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)));
+    const std::string full = readFile(echo);
+    ASSERT_EQ(full.size(), 8192u) << "the disk did not fill";
+    ASSERT_NE(full.back(), '\n') << "the disk filled at the end of a line: nothing was torn";
+
+    ASSERT_EQ(unlink(filler.c_str()), 0);
+    viewer.pointer(10, 10);
+    std::string text;
+    for (auto end = timing::after(10000); timing::Clock::now() < end; timing::pause(20))
+        if ((text = readFile(echo)).size() > full.size() && text.back() == '\n')
+            break;
+    const std::vector<std::string> got = lines(text);
+    ASSERT_GE(got.size(), 3u) << text;
+    EXPECT_EQ(got.back(), "Mouse moved at (10, 10)");
+    const std::string& fragment = got[got.size() - 2];
+    EXPECT_EQ(full.substr(full.rfind('\n') + 1), fragment);
+    EXPECT_EQ(std::string("Mouse moved at (100, 100)").compare(0, fragment.size(), fragment), 0)
+        << "the torn line: " << fragment;
+    for (std::size_t i = 0; i + 2 < got.size(); ++i)
+        EXPECT_TRUE(isMoveLine(got[i])) << "line " << i + 1 << ": " << got[i];
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+    umount2(dir, MNT_DETACH);
+    rmdir(dir);
+}
+
+// Key echoes of each kind that a full console refuses (a non-blocking pipe
+// that nobody drains): once there is room, the next echo arrives, whole and
+// on its own line.
+TEST(EchoDelivery, AfterKeyEchoesFailTheNextEchoArrivesOnceThereIsRoom)
+{
+    int fds[2];
+    ASSERT_TRUE(smallPipe(fds));
+    ViewerSession viewer(SessionOptions().withStdout(fds[1]).withWindowManager());
+    close(fds[1]);
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+    for (int i = 0; i < 300; ++i)  // some 7 kB of echo for a 4 kB pipe
+        viewer.pointer(20 + i % 200, 20 + i / 200);
+    // A character key, a letter's release, a special key; the full screen
+    // shows that all three have been handled, F11's echo last.
+    viewer.tap("a");
+    viewer.tap("g");
+    viewer.tap("F11");
+    ASSERT_TRUE(viewer.waitForGeometry({0, 0, viewer.screenWidth(), viewer.screenHeight()}));
+    ASSERT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 1, 0.3)));
+    const std::string held = readAvailable(fds[0]);
+    ASSERT_EQ(held.find("Pressed F11"), std::string::npos) << "the pipe never filled";
+
+    viewer.pointer(33, 44);
+    EXPECT_EQ(readUntil(fds[0], "Mouse moved at (33, 44)\n"), "Mouse moved at (33, 44)\n");
+    close(fds[0]);
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+// Started with standard error closed, descriptor 2 is /dev/null: were it
+// the X connection, a driver's message would go into the X stream and the
+// viewer would hang (LIBGL_DEBUG=verbose makes the driver talk).
+TEST(StartedWithoutStandardError, ItsDescriptorTwoIsDevNullAndItRunsOn)
+{
+    ViewerSession viewer(SessionOptions().withClosedDescriptor(2).withEnv({"LIBGL_DEBUG=verbose"}));
+    ASSERT_EQ(viewer.failure(), "");
+    char target[PATH_MAX] = {};
+    const std::string fd2 = "/proc/" + std::to_string(viewer.pid()) + "/fd/2";
+    ASSERT_GT(readlink(fd2.c_str(), target, sizeof target - 1), 0) << fd2;
+    EXPECT_STREQ(target, "/dev/null");
+    viewer.focus();
+    viewer.pointer(30, 40);
+    viewer.tap("a");
+    EXPECT_EQ(viewer.settle(), "Mouse moved at (30, 40)\nPressed key : a at position : (30,40)\n");
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+}  // namespace
