@@ -31,34 +31,53 @@ done
 # Everything the chosen suites need, in one apt round before any build.
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
+# CI also builds with clang and runs the checks; a newcomer's run builds
+# with clang where it is installed.
 parts=(native)
-[[ ${CI:-} == true ]] && parts+=(checks package)
+[[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
 $web && parts+=(web)
+started=$SECONDS
+stage_start=$SECONDS
+stage_done() {  # stage_done NAME: how long the stage that just ended took
+    echo "== $1: $((SECONDS - stage_start)) s (all so far: $((SECONDS - started)) s)"
+    stage_start=$SECONDS
+}
 ensure_parts "${parts[@]}"
+stage_done "packages (${parts[*]})"
 
 jobs=$(nproc)
 quietly "the build in build" cmake_build build all -DBUILD_TESTING=ON
-# The code must build cleanly with clang too, where it is installed.
+stage_done "build"
+# The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
     quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
         -DCMAKE_CXX_COMPILER=clang++
+    stage_done "clang build"
+else
+    echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind|web)$' \
     "${ctest_args[@]}")
+stage_done "native suite"
 
 if [[ ${CI:-} == true ]]; then
     scripts/ci-checks
+    stage_done "checks"
     scripts/test-package
+    stage_done "package"
 fi
 if $desktops; then
     scripts/test-desktops "${ctest_args[@]}"
+    stage_done "desktops"
 fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"
+    stage_done "windows"
 fi
 if $web; then
     scripts/test-web "${ctest_args[@]}"
+    stage_done "web"
 fi

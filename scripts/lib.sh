@@ -4,21 +4,28 @@
 
 # The Debian packages each part needs, one list per part, so that a script
 # can install all it will use in one apt round before it builds anything.
+# A new suite adds its list here and names it in its ensure_parts call.
+# Installed without recommends: name what a tool needs at run time even when
+# Debian only recommends it (clang's sanitizer runtime and symbolizer).
 # shellcheck disable=SC2034  # read through suite_packages
 packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
+# The native suite, and what its tests only check is there (they install nothing).
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
     python3-debian imagemagick)
-packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck)
+packages_clang=(clang)
+packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
 packages_icons=(libx11-dev xvfb imagemagick icoutils)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
+# With the native suite's (scripts/test-windows builds its driver in the native tree).
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    dpkg-dev libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox icoutils zip unzip git)
+    icoutils zip unzip git)
+packages_fresh_machine=(debootstrap)
 # emscripten and Chromium are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
 # npm only where no npm is there (nodesource's nodejs brings its own).
@@ -34,12 +41,31 @@ suite_packages() {
     done | sort -u
 }
 
-# ensure_parts PART...: installs whatever the named parts need and the
-# machine lacks, in one apt round.
+# ensure_parts PART...: installs whatever the named parts (and the build)
+# need and the machine lacks, in one apt round.
 ensure_parts() {
     local packages
     mapfile -t packages < <(suite_packages build "$@")
     "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
+
+# ensure_only PART...: the same for the named parts alone, without the build's.
+ensure_only() {
+    local packages
+    mapfile -t packages < <(suite_packages "$@")
+    "$(dirname "${BASH_SOURCE[0]}")/ensure-packages" "${packages[@]}"
+}
+
+# require_commands COMMAND...: fails, naming what is missing, unless every
+# command is on PATH. For tests, which check and never install.
+require_commands() {
+    local missing=() cmd
+    for cmd in "$@"; do
+        command -v "$cmd" >/dev/null || missing+=("$cmd")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    echo "FAIL: not installed: ${missing[*]} (./test.sh installs what the tests need)" >&2
+    return 1
 }
 
 # build_web WERROR: the page, with emscripten, in build/web.
@@ -97,10 +123,13 @@ cmake_build() {
 
 # start_xvfb [SCREEN]: a private Xvfb on whichever display number is free,
 # as DISPLAY from then on; stop_xvfb (in the script's exit trap) ends it.
+# -noreset: else the server resets whenever its last client leaves (a poll
+# for a window, before the program is there) and fails a connection made
+# meanwhile.
 xvfb_pid=
 start_xvfb() {
     local number
-    exec 3< <(exec Xvfb -displayfd 1 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 2>/dev/null)
+    exec 3< <(exec Xvfb -displayfd 1 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 2>/dev/null)
     xvfb_pid=$!
     read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$number"

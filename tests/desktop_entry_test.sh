@@ -13,10 +13,12 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/lib.sh
+. "$here/../scripts/lib.sh"
 
 if $lintian; then
     trap 'rm -rf "$work"' EXIT
-    "$here/../scripts/ensure-packages" lintian
+    require_commands lintian cpack || exit 1
     (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
     report=$(lintian --tag-display-limit 0 "$work"/package/pelk-viewer_*.deb 2>&1 || true)
     mine=$(grep -E '^[EW]: ' <<<"$report" |
@@ -26,15 +28,29 @@ if $lintian; then
     exit 0
 fi
 
-"$here/../scripts/ensure-packages" desktop-file-utils appstream libglib2.0-bin x11-utils xvfb
+require_commands desktop-file-validate appstreamcli gio xprop xwininfo Xvfb file || exit 1
 
-# shellcheck source=scripts/lib.sh
-. "$here/../scripts/lib.sh"
-viewer_pid=
+# The launcher detaches the viewer, so it is no child of this script: it is
+# found by its binary, which only this run's staging folder holds, whenever
+# the test ends.
+launched() {
+    local p
+    for p in /proc/[0-9]*; do
+        [[ $(readlink "$p/exe" 2>/dev/null) == "$work/staged/usr/bin/pelk-viewer" ]] && echo "${p#/proc/}"
+    done
+}
 cleanup() {
-    [[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null
+    local pids
+    mapfile -t pids < <(launched)
+    ((${#pids[@]} == 0)) || kill "${pids[@]}" 2>/dev/null
     stop_xvfb
     wait 2>/dev/null
+    for _ in $(seq 100); do
+        mapfile -t pids < <(launched)
+        ((${#pids[@]} == 0)) && break
+        sleep 0.05
+    done
+    ((${#pids[@]} == 0)) || kill -9 "${pids[@]}" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,16 +100,23 @@ grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "no release $ve
 start_xvfb 1280x1024x24
 PATH=$work/staged/usr/bin:$PATH XDG_DATA_DIRS=$share:/usr/share gio launch "$desktop" \
     >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
+# The toolkit names the window when it creates it; the viewer sets its
+# class and pid just after, so the name alone does not mean they are there.
 window=
+props=
+viewer_pid=
 for _ in $(seq 200); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"01~ Pelk Viewer"/ {print $1; exit}')
-    [[ -n $window ]] && break
+    [[ -n $window ]] ||
+        window=$(xwininfo -root -tree 2>/dev/null | awk '/"01~ Pelk Viewer"/ {print $1; exit}')
+    if [[ -n $window ]]; then
+        props=$(xprop -id "$window" WM_CLASS _NET_WM_PID 2>&1 || true)
+        viewer_pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
+        [[ -n $viewer_pid ]] && grep -q '^WM_CLASS(STRING) = ' <<<"$props" && break
+    fi
     sleep 0.1
 done
 [[ -n $window ]] || fail "no window after launching; launcher said: $(cat "$work/launch.log")"
-props=$(xprop -id "$window" WM_CLASS _NET_WM_PID)
 grep -qx 'WM_CLASS(STRING) = "pelk-viewer", "pelk-viewer"' <<<"$props" || fail "$props"
-viewer_pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
 [[ -n $viewer_pid ]] || fail "no _NET_WM_PID: $props"
 exe=$(readlink "/proc/$viewer_pid/exe") || fail "no process $viewer_pid"
 [[ $exe == "$work/staged/usr/bin/pelk-viewer" ]] || fail "the launcher ran $exe"

@@ -11,7 +11,9 @@ source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-"$source/scripts/ensure-packages" lintian
+# shellcheck source=scripts/lib.sh
+. "$source/scripts/lib.sh"
+require_commands lintian man cpack dpkg-deb
 
 man_page_reads_cleanly() {  # PAGE
     local out

@@ -246,9 +246,14 @@ TEST(DesktopFaults, XServerDiesTheViewerEndsWithStatusOneAndSaysSo)
     EXPECT_LE(ms, 1000) << "ended " << ms << " ms after the X server died";
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::string err = viewer.errors();
-    EXPECT_NE(err.find("X connection to :"), std::string::npos) << "standard error: " << err;
-    EXPECT_NE(err.find(" broken (explicit kill or server shutdown)."), std::string::npos)
+    // Xlib words it one of two ways, by the error its last read happened to
+    // see: a broken connection, or a fatal IO error. Both name the server.
+    const std::string err = viewer.errors();
+    auto says = [&err](const char* a, const char* b) {
+        return err.find(a) != std::string::npos && err.find(b) != std::string::npos;
+    };
+    EXPECT_TRUE(says("X connection to :", " broken (explicit kill or server shutdown).") ||
+                says("XIO:  fatal IO error ", " on X server \":"))
         << "standard error: " << err;
 }
 

@@ -86,8 +86,8 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
         bool up = false;
         for (auto end = after(10000); !up && Clock::now() < end; pause(20))
             up = supportingWindowManager(dpy_) != 0;
-        if (!up) {
-            failure_ = "openbox did not start";
+        if (!up || !windowManagerTakesWindows(dpy_, 10000)) {
+            failure_ = up ? "openbox did not take a new window" : "openbox did not start";
             return;
         }
     }

@@ -25,3 +25,8 @@ std::vector<unsigned long> cardinalProperty(Display* dpy, Window window, const c
 // The window that the running window manager names in
 // _NET_SUPPORTING_WM_CHECK, if it still exists; 0 if none.
 Window supportingWindowManager(Display* dpy);
+
+// Whether the window manager on dpy takes new windows within timeoutMs: it
+// has taken one when it gives it ICCCM's WM_STATE. Its EWMH check window is
+// no proof: openbox sets it and can still lose a window mapped just then.
+bool windowManagerTakesWindows(Display* dpy, int timeoutMs);
