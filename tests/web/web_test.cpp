@@ -75,11 +75,11 @@ TEST(Picture, WhiteAtStartTheModelInItsColoursBlackAfterH)
 // them, and the model turned by one step per drawn frame. Where an outline
 // lies on its own filled polygon the depth test decides pixel by pixel
 // which one shows; the page's lines carry Mesa's depth, and what still
-// differs is single pixels where the lines' ends and the rasterisers'
-// sub-pixel grids fall differently: 84 of 22,700 model pixels (0.4 %) at
-// angle 0, 86 (0.4 %) at 18 degrees, 39 of 7,500 (0.5 %) at 90, nearly all
-// on outlines (before the lines had that depth: 1.8 %, 1.3 % and 1.1 %).
-// The allowance, 1 %, is twice the worst of these.
+// differs is single outline pixels, many at the lines' ends, where the two
+// rasterisers fall differently: 84 of 22,700 model pixels (0.4 %) at angle
+// 0, 86 (0.4 %) at 18 degrees, 39 of 7,500 (0.5 %) at 90 (before the lines
+// had that depth: 1.8 %, 1.3 % and 1.1 %). The allowance, 1 %, is about
+// twice the worst of these.
 class SameFrame : public ::testing::TestWithParam<int> {};
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
