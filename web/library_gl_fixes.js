@@ -7,7 +7,8 @@
 // glBegin/glEnd collect the vertices with their colours; glEnd then builds
 // the primitive's polygons as OpenGL defines them (with each one's
 // provoking vertex for flat shading) and hands the emulation only what it
-// draws right: triangles, lines and points.
+// draws right: triangles, points, and lines as thin triangles with desktop
+// GL's depth.
 
 (function() {
   // The emulation's own calls, kept under new names for glEnd to use.
@@ -79,6 +80,7 @@ mergeInto(LibraryManager.library, {
     // Sends vertices (index lists into `vertices`) as one emulated primitive.
     send: function(mode, list, vertices) {
       if (!list.length) return;
+      if (mode == 1 && PelkGL.sendLinesAsBands(list, vertices)) return;
       emulated_glBegin(mode);
       for (var i = 0; i < list.length; ++i) {
         var v = vertices[list[i].at], c = list[i].colour;
@@ -126,6 +128,81 @@ mergeInto(LibraryManager.library, {
             }
           });
           PelkGL.send(4, out, vertices);
+      }
+    },
+
+    // Lines with the depth desktop GL (Mesa) gives them, sent as thin
+    // triangles: each segment a band one pixel high across an x-major line
+    // (wide, across a y-major one) centred on it, which covers the pixel
+    // nearest the line in each column (row) it crosses, at the depth the
+    // line has in that column (row), as Mesa's lines have it. WebGL's own
+    // lines give a pixel the depth of the line's point nearest to its
+    // centre instead; that differs by up to the depth the line gains over
+    // half a pixel, more than the outline and its own filled polygon
+    // differ by near their shared edge, so under GL_LEQUAL the outline lost
+    // there on hundreds of pixels where desktop GL's wins (and won where
+    // it loses). The ends are cut square, not by the diamond-exit rule.
+    // False (nothing drawn) where the emulation needs eye coordinates
+    // (lighting, fog, clip planes) or an end lies behind the eye: the
+    // emulation's own lines then.
+    sendLinesAsBands: function(list, vertices) {
+      if (GLEmulation.lightingEnabled || GLEmulation.fogEnabled ||
+          GLEmulation.clipPlaneEnabled.indexOf(true) >= 0)
+        return false;
+      var m = GLImmediate.matrixLib.mat4, view = GLctx.getParameter(GLctx.VIEWPORT);
+      var toClip = m.multiply(GLImmediate.matrix[1], GLImmediate.matrix[0], new Float64Array(16));
+      // Window x and y, depth (z / w) and w.
+      var placed = function(v) {
+        var c = [0, 0, 0, 0];
+        for (var r = 0; r < 4; ++r)
+          c[r] = toClip[r] * v[0] + toClip[4 + r] * v[1] + toClip[8 + r] * v[2] + toClip[12 + r] * v[3];
+        return [(c[0] / c[3] + 1) * view[2] / 2 + view[0], (c[1] / c[3] + 1) * view[3] / 2 + view[1],
+                c[2] / c[3], c[3]];
+      };
+      var ends = [];
+      for (var i = 0; i < list.length; ++i) {
+        var p = placed(vertices[list[i].at]);
+        if (!(p[3] > 0)) return false;
+        ends.push(p);
+      }
+      var corner = function(p, dx, dy, c) {
+        emulated_glColor4f(c[4], c[5], c[6], c[7]);
+        emulated_glVertex4f(((p[0] + dx - view[0]) * 2 / view[2] - 1) * p[3],
+                            ((p[1] + dy - view[1]) * 2 / view[3] - 1) * p[3], p[2] * p[3], p[3]);
+      };
+      emulated_glBegin(4);
+      for (var k = 0; k + 1 < list.length; k += 2) {
+        var a = ends[k], b = ends[k + 1], ca = list[k].colour, cb = list[k + 1].colour;
+        var major = Math.abs(b[0] - a[0]) >= Math.abs(b[1] - a[1]) ? 0 : 1, minor = 1 - major;
+        var o = [0, 0];
+        o[minor] = 0.5;
+        corner(a, -o[0], -o[1], ca); corner(b, -o[0], -o[1], cb); corner(b, o[0], o[1], cb);
+        corner(a, -o[0], -o[1], ca); corner(b, o[0], o[1], cb); corner(a, o[0], o[1], ca);
+      }
+      var culling = GLctx.isEnabled(GLctx.CULL_FACE);
+      if (culling) GLctx.disable(GLctx.CULL_FACE);
+      PelkGL.withoutMatrices(emulated_glEnd);
+      if (culling) GLctx.enable(GLctx.CULL_FACE);
+      return true;
+    },
+
+    // Runs draw with the model-view and projection matrices as identities,
+    // for vertices given in clip coordinates, and puts them back.
+    withoutMatrices: function(draw) {
+      var matrix = GLImmediate.matrix, kept = [matrix[0], matrix[1]];
+      var touch = function() {
+        GLImmediate.matricesModified = true;
+        for (var k = 0; k < 2; ++k) GLImmediate.matrixVersion[k] = (GLImmediate.matrixVersion[k] + 1) | 0;
+      };
+      matrix[0] = GLImmediate.matrixLib.mat4.identity(GLImmediate.matrixLib.mat4.create());
+      matrix[1] = matrix[0];
+      touch();
+      try {
+        draw();
+      } finally {
+        matrix[0] = kept[0];
+        matrix[1] = kept[1];
+        touch();
       }
     },
 

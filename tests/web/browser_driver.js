@@ -144,7 +144,20 @@ async function main() {
     finishing = true;
     server.close();
     const done = () => {
-      fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+      // The browser's helper processes outlive it by a moment and may still
+      // write into the profile: try again for a few seconds.
+      for (let tries = 0; ; ++tries) {
+        try {
+          fs.rmSync(profile, {recursive: true, force: true});
+          break;
+        } catch (e) {
+          if (tries >= 50) {
+            process.stderr.write('could not remove ' + profile + ': ' + e + '\n');
+            break;
+          }
+          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
+        }
+      }
       process.exit(code);
     };
     // The browser's files are gone only once it has ended.

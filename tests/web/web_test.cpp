@@ -74,9 +74,12 @@ TEST(Picture, WhiteAtStartTheModelInItsColoursBlackAfterH)
 // strips, the outlines, the camera and the projection as desktop GL has
 // them, and the model turned by one step per drawn frame. Where an outline
 // lies on its own filled polygon the depth test decides pixel by pixel
-// which one shows, and WebGL's lines fall a little differently there: some
-// 400 outline pixels of 22,700 model pixels (1.8 %) differ at angle 0, all
-// of them on outlines. The silhouette and the colours are the same.
+// which one shows; the page's lines carry Mesa's depth, and what still
+// differs is single outline pixels, many at the lines' ends, where the two
+// rasterisers fall differently: 84 of 22,700 model pixels (0.4 %) at angle
+// 0, 86 (0.4 %) at 18 degrees, 39 of 7,500 (0.5 %) at 90 (before the lines
+// had that depth: 1.8 %, 1.3 % and 1.1 %). The allowance, 1 %, is about
+// twice the worst of these.
 class SameFrame : public ::testing::TestWithParam<int> {};
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
@@ -98,7 +101,7 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
         differ += !near(native[i], web[i], 8);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
-    EXPECT_LT(differ, model * 3 / 100) << differ << " of " << model << " model pixels differ";
+    EXPECT_LT(differ, model / 100) << differ << " of " << model << " model pixels differ";
 }
 
 // The first frame, and frames turned by about 18 and 90 degrees.
