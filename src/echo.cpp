@@ -4,45 +4,67 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 
 namespace {
 
+// The longest echo line is some 60 bytes; lines are composed on the stack,
+// so an event's echo allocates nothing.
+constexpr std::size_t maxLine = 96;
+
 // The last line reached the console only in part: the next one must start
 // on a line of its own.
 bool torn = false;
 
+// One write for the whole line: a reader (or a full disk) sees all of it or
+// a front part, never pieces of several.
+void writeLine(std::ostream& out, const char* text, std::size_t length)
+{
+    char line[maxLine + 2];
+    const std::size_t prefix = torn ? 1 : 0;
+    line[0] = '\n';
+    length = std::min(length, maxLine);
+    std::memcpy(line + prefix, text, length);
+    line[prefix + length] = '\n';
+    const auto size = static_cast<std::streamsize>(prefix + length + 1);
+    std::streambuf* buffer = out.rdbuf();
+    const std::streamsize written = buffer ? buffer->sputn(line, size) : 0;
+    out.flush();
+    out.clear();
+    // Nothing written leaves things as they were; the line break in front
+    // alone ends the fragment; anything of the text itself, short of all
+    // of it, tears the line.
+    const auto front = static_cast<std::streamsize>(prefix);
+    if (written > front)
+        torn = written < size;
+    else if (written == front)
+        torn = false;
+}
+
+// A line that snprintf composed in a buffer of maxLine bytes, by the count
+// it gave (so a NUL key byte stays), and no further than what it wrote.
+void writeFormatted(std::ostream& out, const char* line, int count)
+{
+    if (count > 0)
+        writeLine(out, line, std::min(static_cast<std::size_t>(count), maxLine - 1));
+}
+
 // "(x, y)" with the pieces given.
 void echoAt(std::ostream& out, const char* text, int x, int y)
 {
-    echoLine(out, text + std::to_string(x) + ", " + std::to_string(y) + ')');
+    char line[maxLine];
+    writeFormatted(out, line, std::snprintf(line, sizeof line, "%s%d, %d)", text, x, y));
 }
 
 }  // namespace
 
 void prepareEcho() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
-void echoLine(std::ostream& out, const std::string& text)
-{
-    // One write for the whole line: a reader (or a full disk) sees all of
-    // it or a front part, never pieces of several.
-    const std::string line = (torn ? "\n" : "") + text + '\n';
-    const auto size = static_cast<std::streamsize>(line.size());
-    const std::streamsize prefix = torn ? 1 : 0;
-    std::streambuf* buffer = out.rdbuf();
-    const std::streamsize written = buffer ? buffer->sputn(line.data(), size) : 0;
-    out.flush();
-    out.clear();
-    // Nothing written leaves things as they were; the line break in front
-    // alone ends the fragment; anything of the text itself, short of all
-    // of it, tears the line.
-    if (written > prefix)
-        torn = written < size;
-    else if (written == prefix)
-        torn = false;
-}
+void echoLine(std::ostream& out, const char* text) { writeLine(out, text, std::strlen(text)); }
 
 const char* keyPressText(unsigned char key)
 {
@@ -58,13 +80,17 @@ const char* keyPressText(unsigned char key)
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {
     // The key goes out as its raw byte, whatever it is.
-    echoLine(out, "Pressed key : " + std::string(1, static_cast<char>(key)) + " at position : (" +
-                      std::to_string(x) + ',' + std::to_string(y) + ')');
+    char line[maxLine];
+    writeFormatted(out, line,
+                   std::snprintf(line, sizeof line, "Pressed key : %c at position : (%d,%d)",
+                                 static_cast<char>(key), x, y));
 }
 
 void echoLifted(std::ostream& out, unsigned char key)
 {
-    echoLine(out, "`" + std::string(1, static_cast<char>(key)) + "' key lifted");
+    char line[maxLine];
+    writeFormatted(out, line,
+                   std::snprintf(line, sizeof line, "`%c' key lifted", static_cast<char>(key)));
 }
 
 const char* modifierText(int modifiers)

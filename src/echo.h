@@ -6,7 +6,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
 
 // Before any echo: standard output unbuffered, so that each line leaves in
 // one write whose outcome echoLine() sees.
@@ -18,7 +17,7 @@ void prepareEcho();
 // (a file system that fills in the middle of it), the next line that gets
 // through begins with a line break of its own, so it is not glued to the
 // fragment.
-void echoLine(std::ostream& out, const std::string& text);
+void echoLine(std::ostream& out, const char* text);
 
 // Character keys.
 const char* keyPressText(unsigned char key);  // Backspace, Tab, Enter, Delete
