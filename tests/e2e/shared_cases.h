@@ -47,5 +47,11 @@ void expectRunsOnWithoutItsConsole(ViewerSession& viewer, int moves);
 // drawn to its far corner, and F11 again brings the window back there.
 void expectF11CoversTheScreenAndComesBack(ViewerSession& viewer, const Geometry& opened);
 
+// Held keys, with the server repeating every 30 ms after 150: a letter and
+// an arrow echo several times, once each after F1, and a held F1 with
+// repeats off switches them on and its first repeat off again. The pointer
+// rests at (x, y) in the drawing area.
+void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerSession& viewer, int x, int y);
+
 // Escape with Shift held: nothing written, status 0.
 void expectEscapeEndsItSilently(ViewerSession& viewer);

@@ -7,17 +7,12 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
-#include <thread>
-
 #include "shared_cases.h"
 #include "support/viewer_session.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-void hold(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 struct Arguments {
     const char* name;
@@ -77,45 +72,7 @@ TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
 {
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
-    viewer.setAutoRepeat(150, 30);
-    viewer.focus();
-    viewer.pointer(5, 5);
-    viewer.settle();
-
-    // The toolkit drops a repeat only while the key is still down when it
-    // handles it, so a viewer lagging behind a busy machine would see the
-    // last repeats after the release. The marker key, tapped while the key
-    // is held, ends the server's repeating and waits until the viewer has
-    // caught up; only then is the key let go.
-    auto holdFor700Ms = [&viewer](const char* key) {
-        viewer.press(key);
-        hold(700);
-        std::string out = viewer.settle();
-        viewer.release(key);
-        return out + viewer.settle();
-    };
-    auto pressesWhileHeld = [&](const char* key, const std::string& line) {
-        std::string out = holdFor700Ms(key);
-        int n = 0;
-        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
-            ++n;
-        return std::pair{n, out};
-    };
-    auto [before, out1] = pressesWhileHeld("a", "Pressed key : a at position : (5,5)\n");
-    EXPECT_GE(before, 3) << out1;
-    auto [arrows, out2] = pressesWhileHeld("Left", "Pressed Left\n");
-    EXPECT_GE(arrows, 3) << out2;
-
-    viewer.tap("F1");
-    EXPECT_EQ(viewer.settle(), "Repeats disabled\n");
-    auto [after, out3] = pressesWhileHeld("a", "Pressed key : a at position : (5,5)\n");
-    EXPECT_EQ(after, 1) << out3;
-    auto [arrow, out4] = pressesWhileHeld("Left", "Pressed Left\n");
-    EXPECT_EQ(arrow, 1) << out4;
-
-    // Held F1 with repeats off: it switches them on, its first repeat
-    // switches them off again, and the later repeats are dropped.
-    EXPECT_EQ(holdFor700Ms("F1"), "Repeats enabled\nRepeats disabled\n");
+    expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(viewer, 5, 5);
 }
 
 class UnderWindowManager : public ::testing::Test {

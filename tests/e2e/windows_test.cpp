@@ -182,43 +182,10 @@ TEST_F(EchoOnWindows, SpecialKeys) { runCases(viewer, specialKeyCases(), Platfor
 TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases(), Platform::Windows); }
 
 // Wine turns the X server's auto-repeat into repeated key-down messages,
-// which the toolkit drops while F1 has switched repeats off. The marker key,
-// tapped while the key is held, ends the server's repeating and waits until
-// the viewer has caught up; only then is the key let go, so a viewer lagging
-// behind sees no repeat after the release.
+// which the toolkit drops while F1 has switched repeats off.
 TEST_F(EchoOnWindows, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
 {
-    viewer.setAutoRepeat(150, 30);
-    auto holdFor700Ms = [this](const char* key) {
-        viewer.press(key);
-        pause(700);
-        std::string out = viewer.settle();
-        viewer.release(key);
-        return out + viewer.settle();
-    };
-    auto timesWhileHeld = [&](const char* key, const std::string& line) {
-        const std::string out = holdFor700Ms(key);
-        int n = 0;
-        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
-            ++n;
-        return std::pair{n, out};
-    };
-    const std::string a = "Pressed key : a at position : (120,45)\n";
-    auto [letters, out1] = timesWhileHeld("a", a);
-    EXPECT_GE(letters, 3) << out1;
-    auto [arrows, out2] = timesWhileHeld("Left", "Pressed Left\n");
-    EXPECT_GE(arrows, 3) << out2;
-
-    viewer.tap("F1");
-    EXPECT_EQ(viewer.settle(), "Repeats disabled\n");
-    auto [letter, out3] = timesWhileHeld("a", a);
-    EXPECT_EQ(letter, 1) << out3;
-    auto [arrow, out4] = timesWhileHeld("Left", "Pressed Left\n");
-    EXPECT_EQ(arrow, 1) << out4;
-
-    // Held F1 with repeats off: it switches them on, its first repeat
-    // switches them off again, and the later repeats are dropped.
-    EXPECT_EQ(holdFor700Ms("F1"), "Repeats enabled\nRepeats disabled\n");
+    expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(viewer, 120, 45);
 }
 
 // Escape ends it at once; standard error then holds nothing but the
