@@ -308,7 +308,7 @@ void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerSession& viewer, int x,
     auto timesWhileHeld = [&](const char* key, const std::string& line) {
         const std::string out = holdFor700Ms(key);
         int n = 0;
-        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+        for (std::size_t i = out.find(line); i != std::string::npos; i = out.find(line, i + 1))
             ++n;
         return std::pair{n, out};
     };
