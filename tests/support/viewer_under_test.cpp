@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// What every viewer under test does the same way, written once: the marker
+// key that settles the echo, and the polls on the picture and the geometry.
+#include "support/viewer_under_test.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "support/timing.h"
+
+using timing::after;
+using timing::Clock;
+using timing::pause;
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+Rgb rgb(double r, double g, double b)
+{
+    return {int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
+}
+
+std::string show(const Geometry& g)
+{
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" +
+           std::to_string(g.x) + ", " + std::to_string(g.y) + ")";
+}
+
+std::string show(const Ending& e)
+{
+    switch (e.kind) {
+    case Ending::Exited:
+        return "status " + std::to_string(e.code);
+    case Ending::Killed:
+        return "killed by signal " + std::to_string(e.code);
+    case Ending::Running:
+        break;
+    }
+    return "still running";
+}
+
+const char* name(Platform p)
+{
+    switch (p) {
+    case Platform::Linux:
+        return "Linux";
+    case Platform::Arm64:
+        return "arm64 under qemu";
+    case Platform::Windows:
+        return "Windows";
+    case Platform::Chromium:
+        return "Chromium";
+    case Platform::Firefox:
+        return "Firefox";
+    case Platform::WebKit:
+        return "WebKit";
+    }
+    return "?";
+}
+
+bool isBrowser(Platform p)
+{
+    return p == Platform::Chromium || p == Platform::Firefox || p == Platform::WebKit;
+}
+
+void ViewerUnderTest::tap(const char* keysym)
+{
+    press(keysym);
+    // The toolkit takes a release and a press less than a millisecond apart
+    // for an auto-repeat.
+    pause(5);
+    release(keysym);
+    pause(5);
+}
+
+std::string ViewerUnderTest::settle(int timeoutMs)
+{
+    // Two marker keys in turn: a tap of the same key straight after the last
+    // one could be taken for an auto-repeat (and dropped while repeats are
+    // suppressed) if the viewer handles the first release late.
+    const char* key = markerKey_ ? "z" : "x";
+    markerKey_ = !markerKey_;
+    tap(key);
+    // The window may have moved since the pointer did, so any position.
+    const std::string marker = std::string("Pressed key : ") + key + " at position : (";
+    std::string read = readUntil(marker, timeoutMs);
+    if (read.size() < marker.size() ||
+        read.compare(read.size() - marker.size(), marker.size(), marker) != 0)
+        return read + "[no echo of the " + key + " marker]";
+    const std::string rest = readUntil(")\n", timeoutMs);
+    if (rest.size() < 2 || rest.compare(rest.size() - 2, 2, ")\n") != 0)
+        return read + rest;
+    return read.substr(0, read.size() - marker.size());
+}
+
+Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }
+
+bool ViewerUnderTest::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end && failure().empty(); pause(10))
+        if (near(pixel(x, y), expected))
+            return true;
+    return false;
+}
+
+int ViewerUnderTest::count(const Rgb& colour)
+{
+    const Geometry g = geometry();
+    int n = 0;
+    for (const Rgb& c : pixels(0, 0, g.width, g.height))
+        n += near(c, colour, 2);
+    return n;
+}
+
+bool ViewerUnderTest::waitForGeometry(const Geometry& expected, int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end; pause(20))
+        if (geometry() == expected)
+            return true;
+    return false;
+}

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// A viewer under test, whatever runs it: the native build, or the .exe under
+// Wine, on an X server; the page in a browser engine. Each platform's session
+// implements this, and every shared check (e2e/shared_checks.h) and echo case
+// is written once against it. Input is given as a person gives it: X11 keysym
+// names, X11 button numbers, pointer positions relative to the drawing area.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/viewer_types.h"
+
+// Where the viewer runs, for what a platform delivers differently: a case
+// names its differences by these.
+enum class Platform { Linux, Arm64, Windows, Chromium, Firefox, WebKit };
+const char* name(Platform p);  // "Linux", "arm64 under qemu", "Windows", ...
+bool isBrowser(Platform p);
+
+class ViewerUnderTest {
+public:
+    virtual ~ViewerUnderTest() = default;
+
+    virtual Platform platform() const = 0;
+    // Empty once the viewer is up and has drawn its first frame; otherwise
+    // what went wrong.
+    virtual const std::string& failure() const = 0;
+
+    // Input. The window takes the keyboard; then keys and buttons go to it.
+    virtual void focus() = 0;
+    virtual void pointer(int x, int y) = 0;  // relative to the drawing area
+    virtual void press(const char* keysym) = 0;
+    virtual void release(const char* keysym) = 0;
+    // Press and release, far enough apart not to be taken for a repeat.
+    virtual void tap(const char* keysym);
+    virtual void buttonDown(unsigned button) = 0;  // 1 left, 2 middle, 3 right, 4 and 5 the wheel
+    virtual void buttonUp(unsigned button) = 0;
+    // Held keys repeat after delayMs, every intervalMs, as the keyboard's
+    // own auto-repeat does.
+    virtual void setAutoRepeat(unsigned delayMs, unsigned intervalMs) = 0;
+
+    // The echo. Reads until `text` has come and returns all up to and
+    // including it; if it does not come in time, all there was and a note
+    // "[no ... within N ms]".
+    virtual std::string readUntil(const std::string& text, int timeoutMs = 10000) = 0;
+    // Reads until the viewer ends (or timeoutMs); returns all that came.
+    virtual std::string drain(int timeoutMs = 10000) = 0;
+    // Taps a marker key and reads the echo up to the marker's own, so that
+    // every event sent before has been handled; returns the echo before it.
+    std::string settle(int timeoutMs = 10000);
+
+    // The picture as shown, relative to the drawing area, row by row;
+    // {-1, -1, -1} for each pixel that could not be read.
+    virtual std::vector<Rgb> pixels(int x, int y, int width, int height) = 0;
+    Rgb pixel(int x, int y);
+    bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000);
+    // Pixels of the whole drawing area within 2 of `colour` in each channel.
+    int count(const Rgb& colour);
+
+    // The drawing area on the screen, and the screen it is on.
+    virtual Geometry geometry() = 0;
+    virtual Geometry screen() = 0;
+    // Polls the geometry until it matches, at most timeoutMs.
+    bool waitForGeometry(const Geometry& expected, int timeoutMs = 10000);
+    // The drawing area covers the screen.
+    virtual bool fullScreen() { return geometry() == screen(); }
+
+    // How the viewer ended, waiting at most timeoutMs for it.
+    virtual Ending waitForEnd(int timeoutMs = 10000) = 0;
+
+private:
+    bool markerKey_ = true;
+};
