@@ -2,10 +2,8 @@
 // The real viewer driven from outside: its start, input, output and end.
 #include "viewer_session.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,34 +11,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <ostream>
 
 #include "support/timing.h"
+#include "support/x11_input.h"
 #include "support/xwindow.h"
 
 using namespace std::string_literals;
 using timing::after;
 using timing::Clock;
 using timing::pause;
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
-}
-
-bool near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-Rgb rgb(double r, double g, double b)
-{
-    return {int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
-}
 
 ::testing::AssertionResult endsWithStatusZero(ViewerSession& viewer, int timeoutMs)
 {
@@ -141,23 +122,7 @@ void ViewerSession::closeStdoutPipe()
 
 void ViewerSession::sync() const { XSync(dpy_, False); }
 
-Geometry drawingArea(Display* dpy, Window window)
-{
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy, window, &a);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    return {x, y, a.width, a.height};
-}
-
-std::string show(const Geometry& g)
-{
-    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" +
-           std::to_string(g.x) + ", " + std::to_string(g.y) + ")";
-}
-
-Geometry ViewerSession::geometry() const { return drawingArea(dpy_, window_); }
+Geometry ViewerSession::geometry() const { return x11::placeOf(dpy_, window_); }
 
 bool ViewerSession::viewable() const
 {
@@ -193,32 +158,14 @@ bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
     return false;
 }
 
-Rgb windowPixel(Display* dpy, Window window, int x, int y)
-{
-    XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return {-1, -1, -1};
-    unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-}
-
-Rgb ViewerSession::pixel(int x, int y) const { return windowPixel(dpy_, window_, x, y); }
+Rgb ViewerSession::pixel(int x, int y) const { return x11::pixels(dpy_, window_, x, y, 1, 1)[0]; }
 
 int ViewerSession::count(const Rgb& colour) const
 {
     Geometry g = geometry();
-    XImage* image =
-        XGetImage(dpy_, window_, 0, 0, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
-    if (!image)
-        return -1;
     int n = 0;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x) {
-            unsigned long p = XGetPixel(image, x, y);
-            n += near({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)}, colour, 2);
-        }
-    XDestroyImage(image);
+    for (const Rgb& c : x11::pixels(dpy_, window_, 0, 0, g.width, g.height))
+        n += near(c, colour, 2);
     return n;
 }
 
@@ -265,25 +212,14 @@ void ViewerSession::activate()
 void ViewerSession::pointer(int x, int y)
 {
     Geometry g = geometry();
-    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), g.x + x, g.y + y, CurrentTime);
-    sync();
+    x11::moveTo(dpy_, g.x + x, g.y + y);
     if (separateMoves_)
         tap("Shift_R");  // the viewer echoes nothing for a lone modifier
 }
 
-void ViewerSession::press(const char* keysym)
-{
-    KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
-    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-    sync();
-}
+void ViewerSession::press(const char* keysym) { x11::key(dpy_, keysym, true); }
 
-void ViewerSession::release(const char* keysym)
-{
-    KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
-    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-    sync();
-}
+void ViewerSession::release(const char* keysym) { x11::key(dpy_, keysym, false); }
 
 void ViewerSession::tap(const char* keysym)
 {
@@ -295,23 +231,13 @@ void ViewerSession::tap(const char* keysym)
     pause(5);
 }
 
-void ViewerSession::buttonDown(unsigned button)
-{
-    XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
-    sync();
-}
+void ViewerSession::buttonDown(unsigned button) { x11::button(dpy_, button, true); }
 
-void ViewerSession::buttonUp(unsigned button)
-{
-    XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
-    sync();
-}
+void ViewerSession::buttonUp(unsigned button) { x11::button(dpy_, button, false); }
 
 void ViewerSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 {
-    XAutoRepeatOn(dpy_);
-    XkbSetAutoRepeatRate(dpy_, XkbUseCoreKbd, delayMs, intervalMs);
-    sync();
+    x11::autoRepeat(dpy_, delayMs, intervalMs);
 }
 
 bool ViewerSession::readMore(int timeoutMs)

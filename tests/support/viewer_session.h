@@ -18,27 +18,8 @@
 
 #include "support/case_input.h"
 #include "support/process.h"
+#include "support/viewer_types.h"
 #include "support/xserver.h"
-
-struct Rgb {
-    int r, g, b;
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c);
-bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
-Rgb rgb(double r, double g, double b);  // a GL colour as 8-bit channels
-
-struct Geometry {
-    int x, y, width, height;  // the drawing area, in screen coordinates
-    bool operator==(const Geometry& o) const
-    {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
-};
-std::string show(const Geometry& g);  // "WxH at (X, Y)"
-// Where a window's drawing area is on the screen, and its size.
-Geometry drawingArea(Display* dpy, Window window);
-// A pixel of a live window, x to the right and y downwards; -1s if unread.
-Rgb windowPixel(Display* dpy, Window window, int x, int y);
 
 // How a session starts, each setting by name:
 //   ViewerSession viewer(SessionOptions().withWindowManager().withArgs({"-geometry", "10x10"}));

@@ -37,12 +37,9 @@ std::string show(const Geometry& g)
 std::string show(const Ending& e)
 {
     switch (e.kind) {
-    case Ending::Exited:
-        return "status " + std::to_string(e.code);
-    case Ending::Killed:
-        return "killed by signal " + std::to_string(e.code);
-    case Ending::Running:
-        break;
+    case Ending::Exited: return "status " + std::to_string(e.code);
+    case Ending::Killed: return "killed by signal " + std::to_string(e.code);
+    case Ending::Running: break;
     }
     return "still running";
 }
@@ -50,18 +47,12 @@ std::string show(const Ending& e)
 const char* name(Platform p)
 {
     switch (p) {
-    case Platform::Linux:
-        return "Linux";
-    case Platform::Arm64:
-        return "arm64 under qemu";
-    case Platform::Windows:
-        return "Windows";
-    case Platform::Chromium:
-        return "Chromium";
-    case Platform::Firefox:
-        return "Firefox";
-    case Platform::WebKit:
-        return "WebKit";
+    case Platform::Linux: return "Linux";
+    case Platform::Arm64: return "arm64 under qemu";
+    case Platform::Windows: return "Windows";
+    case Platform::Chromium: return "Chromium";
+    case Platform::Firefox: return "Firefox";
+    case Platform::WebKit: return "WebKit";
     }
     return "?";
 }

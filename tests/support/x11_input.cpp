@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// XTest input, auto-repeat and pixels of an X server's windows.
+#include "support/x11_input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace x11 {
+
+void key(Display* dpy, const char* keysym, bool down)
+{
+    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void button(Display* dpy, unsigned number, bool down)
+{
+    XTestFakeButtonEvent(dpy, number, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void moveTo(Display* dpy, int x, int y)
+{
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XSync(dpy, False);
+}
+
+void autoRepeat(Display* dpy, unsigned delayMs, unsigned intervalMs)
+{
+    XAutoRepeatOn(dpy);
+    XkbSetAutoRepeatRate(dpy, XkbUseCoreKbd, delayMs, intervalMs);
+    XSync(dpy, False);
+}
+
+Geometry placeOf(Display* dpy, Window window)
+{
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, window, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+std::vector<Rgb> pixels(Display* dpy, Window window, int x, int y, int width, int height)
+{
+    std::vector<Rgb> out(std::size_t(width > 0 ? width : 0) * std::size_t(height > 0 ? height : 0),
+                         Rgb{-1, -1, -1});
+    if (out.empty())
+        return out;
+    XImage* image =
+        XGetImage(dpy, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            unsigned long p = XGetPixel(image, col, row);
+            out[std::size_t(row) * std::size_t(width) + std::size_t(col)] = {
+                int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace x11

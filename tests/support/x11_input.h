@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// A person at an X server, for any program on it (the viewer, Wine, a
+// browser): keys, buttons and pointer moves through XTest as if from the
+// devices, the keyboard's auto-repeat, and the pixels as the screen shows
+// them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "support/viewer_types.h"
+
+namespace x11 {
+
+void key(Display* dpy, const char* keysym, bool down);  // an X11 keysym name
+void button(Display* dpy, unsigned button,
+            bool down);                   // 1 left, 2 middle, 3 right, 4 and 5 the wheel
+void moveTo(Display* dpy, int x, int y);  // screen coordinates
+// Held keys repeat after delayMs, every intervalMs.
+void autoRepeat(Display* dpy, unsigned delayMs, unsigned intervalMs);
+
+// Where a window's inside is on the screen, and its size.
+Geometry placeOf(Display* dpy, Window window);
+// Pixels of a window as shown, x to the right and y downwards from its
+// top-left corner, row by row; {-1, -1, -1} each where none could be read.
+std::vector<Rgb> pixels(Display* dpy, Window window, int x, int y, int width, int height);
+
+}  // namespace x11
