@@ -80,7 +80,7 @@ web_node_modules() {
     local dir=build/web-node
     mkdir -p "$dir"
     cp tests/web/package.json tests/web/package-lock.json "$dir/"
-    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of

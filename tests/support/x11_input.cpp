@@ -8,9 +8,38 @@
 
 namespace x11 {
 
+namespace {
+
+// The key that types `sym`; where the layout has none (é on a US layout),
+// a spare keycode given that keysym, as xdotool does it.
+KeyCode codeFor(Display* dpy, KeySym sym)
+{
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code || sym == NoSymbol)
+        return code;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &first, &last);
+    KeySym* map = XGetKeyboardMapping(dpy, KeyCode(first), last - first + 1, &perCode);
+    for (int c = last; c >= first && !code; --c) {
+        bool spare = true;
+        for (int i = 0; i < perCode; ++i)
+            spare = spare && map[(c - first) * perCode + i] == NoSymbol;
+        if (spare) {
+            KeySym both[2] = {sym, sym};
+            XChangeKeyboardMapping(dpy, c, 2, both, 1);
+            XSync(dpy, False);
+            code = KeyCode(c);
+        }
+    }
+    XFree(map);
+    return code;
+}
+
+}  // namespace
+
 void key(Display* dpy, const char* keysym, bool down)
 {
-    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+    const KeyCode code = codeFor(dpy, XStringToKeysym(keysym));
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
     XSync(dpy, False);
 }

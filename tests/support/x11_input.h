@@ -13,7 +13,9 @@
 
 namespace x11 {
 
-void key(Display* dpy, const char* keysym, bool down);  // an X11 keysym name
+// An X11 keysym name; one that no key of the layout types (eacute on a US
+// layout) is given a spare keycode first.
+void key(Display* dpy, const char* keysym, bool down);
 void button(Display* dpy, unsigned button,
             bool down);                   // 1 left, 2 middle, 3 right, 4 and 5 the wheel
 void moveTo(Display* dpy, int x, int y);  // screen coordinates

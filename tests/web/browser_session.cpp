@@ -1,0 +1,506 @@
+// SPDX-License-Identifier: MIT
+// The page in a browser on the session's own X server, driven through the
+// node helper for what only a driver can do and through XTest for input.
+#include "browser_session.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/process.h"
+#include "support/timing.h"
+#include "support/x11_input.h"
+#include "support/xwindow.h"
+
+using timing::after;
+using timing::Clock;
+using timing::pause;
+
+namespace {
+
+// Large enough for the browser's window (1400 x 1000 at the top-left
+// corner) and the positions around the canvas that the echo cases use.
+const char* const screenSize = "1600x1200x24";
+
+std::string fromBase64(const std::string& text)
+{
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text) {
+        const std::size_t d = digits.find(c);
+        if (d == std::string::npos)
+            continue;  // padding
+        value = (value << 6) | unsigned(d);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((value >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c >= 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out + '"';
+}
+
+// A field of the helper's first line, a small JSON object: the number or
+// the string after "name":.
+std::string field(const std::string& json, const std::string& name)
+{
+    std::size_t at = json.find('"' + name + "\":");
+    if (at == std::string::npos)
+        return {};
+    at += name.size() + 3;
+    if (at < json.size() && json[at] == '"') {
+        const std::size_t end = json.find('"', at + 1);
+        return json.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    }
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+const char* engineName(Platform engine)
+{
+    switch (engine) {
+    case Platform::Firefox: return "firefox";
+    case Platform::WebKit: return "webkit";
+    default: return "chromium";
+    }
+}
+
+std::string helperPath()
+{
+    const char* path = std::getenv("PELK_WEB_DRIVER");
+    return path ? path : PELK_WEB_DRIVER_DEFAULT;
+}
+
+// Where the canvas lies in the page, in CSS pixels (one to a screen pixel
+// here), and whether it is the page's full-screen element: "x,y,w,h,f".
+const char* const canvasPlace = R"((() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), c.width, c.height,
+            document.fullscreenElement === c ? 1 : 0].join();
+})())";
+
+}  // namespace
+
+std::string webBuildPath()
+{
+    const char* path = std::getenv("PELK_WEB_BUILD");
+    return path ? path : PELK_WEB_BUILD_DEFAULT;
+}
+
+const std::vector<Platform>& browserEngines()
+{
+    static const std::vector<Platform> engines = {Platform::Chromium, Platform::Firefox,
+                                                  Platform::WebKit};
+    return engines;
+}
+
+BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : engine_(engine)
+{
+    if (!start(options))
+        return;
+    if (options.display && !findPage(options.drawn))
+        return;
+    // The first frame clears to white.
+    if (options.drawn && options.holdAtFrame == 0 && !waitForPixel(2, 2, rgb(1, 1, 1), 20000))
+        failure_ = "the page was never drawn; its errors: " + errors();
+}
+
+bool BrowserSession::start(const PageOptions& options)
+{
+    std::string displayName;
+    if (options.display) {
+        server_ = std::make_unique<XServer>(screenSize);
+        displayName = server_->display();
+        dpy_ = displayName.empty() ? nullptr : XOpenDisplay(displayName.c_str());
+        if (!dpy_) {
+            failure_ = "Xvfb did not start";
+            return false;
+        }
+        XSetErrorHandler(ignoreXErrors);
+        if (options.windowManager) {
+            wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + displayName}).pid;
+            if (!windowManagerTakesWindows(dpy_, 10000)) {
+                failure_ = "openbox did not start";
+                return false;
+            }
+        }
+    }
+
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        failure_ = "no pipes";
+        return false;
+    }
+    // A page given by URL needs no server of the tests'.
+    std::vector<std::string> argv = {PELK_NODE, helperPath(), engineName(engine_),
+                                     options.url.empty() ? webBuildPath() : "-"};
+    argv.insert(argv.end(), options.browserArgs.begin(), options.browserArgs.end());
+    helper_ = fork();
+    if (helper_ == 0) {
+        // A process group of its own, so that all it started can be ended
+        // at once; and it ends the browser when the test process dies.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        setenv("NODE_PATH", PELK_NODE_MODULES, 1);
+        setenv("PUPPETEER_SKIP_DOWNLOAD", "1", 1);
+        if (displayName.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", displayName.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        // The sanitizer build's preload is for the viewer, not for browsers.
+        unsetenv("LD_PRELOAD");
+        std::vector<char*> args;
+        args.reserve(argv.size() + 1);
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toHelper_ = in[1];
+    fromHelper_ = out[0];
+    std::signal(SIGPIPE, SIG_IGN);  // a helper that died must not take the test along
+
+    std::string line;
+    if (!readLine(line, 60000) || line.rfind("ok ", 0) != 0) {
+        failure_ = "the browser did not start: " + line;
+        return false;
+    }
+    const std::string started = fromBase64(line.substr(3));
+    browser_ = std::atoi(field(started, "pid").c_str());
+    version_ = field(started, "version");
+
+    std::string open = R"({"op":"open")";
+    open += !options.url.empty()  ? R"(,"url":)" + quoted(options.url)
+            : !options.file.empty() ? R"(,"file":)" + quoted(options.file)
+                                    : R"(,"page":)" + quoted(options.page);
+    std::string before;
+    for (const std::string& script : options.before)
+        before += (before.empty() ? "" : ",") + quoted(script);
+    if (options.holdAtFrame)
+        before += (before.empty() ? "" : ",") + std::string(R"(["hold",)") +
+                  std::to_string(options.holdAtFrame) + "]";
+    open += R"(,"before":[)" + before + "]}";
+    loadMs_ = std::atoi(call(open).c_str());
+    return failure_.empty();
+}
+
+bool BrowserSession::findPage(bool running)
+{
+    // The browser's window: the largest one mapped at the top.
+    Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+    unsigned n = 0;
+    for (auto end = after(20000); !window_ && Clock::now() < end; pause(50)) {
+        if (!XQueryTree(dpy_, root, &root, &parent, &children, &n))
+            continue;
+        long largest = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable &&
+                long(a.width) * a.height > largest && a.width > 600) {
+                largest = long(a.width) * a.height;
+                window_ = children[i];
+            }
+        }
+        XFree(children);
+    }
+    if (!window_) {
+        failure_ = "the browser's window did not appear";
+        return false;
+    }
+    // Where the page lies on the screen: one real pointer move over it,
+    // below the canvas, and the position the page saw.
+    const Geometry top = x11::placeOf(dpy_, window_);
+    const int px = top.x + top.width / 2, py = top.y + top.height - 30;
+    x11::moveTo(dpy_, px, py);
+    std::string seen;
+    for (auto end = after(10000); Clock::now() < end && failure_.empty(); pause(20)) {
+        seen = evaluate("window.__pointer ? window.__pointer.join() : ''");
+        if (!seen.empty())
+            break;
+    }
+    const std::size_t comma = seen.find(',');
+    if (comma == std::string::npos) {
+        failure_ = "the page saw no pointer move: " + seen;
+        return false;
+    }
+    originX_ = px - std::atoi(seen.c_str());
+    originY_ = py - std::atoi(seen.c_str() + comma + 1);
+    // A person clicks the picture to type into it: the browser's own
+    // controls (its address bar) may have the keyboard after opening a page.
+    // The left button is silent in the viewer; the move onto the canvas
+    // echoes, and the settle takes it away (and proves that keys arrive).
+    focus();
+    pointer(1, 1);
+    buttonDown(1);
+    buttonUp(1);
+    if (running && settle(20000).find("[no") != std::string::npos) {
+        failure_ = "keys did not reach the page";
+        return false;
+    }
+    return true;
+}
+
+BrowserSession::~BrowserSession()
+{
+    if (toHelper_ >= 0)
+        close(toHelper_);  // the helper ends the browser when its input ends
+    if (helper_ > 0 && ::waitFor(helper_, 10000) == -1)
+        stop(helper_);
+    // Whatever outlived the helper: its group, and the browser's own.
+    if (helper_ > 0)
+        kill(-helper_, SIGKILL);
+    if (browser_ > 0)
+        kill(-browser_, SIGKILL);
+    if (fromHelper_ >= 0)
+        close(fromHelper_);
+    if (wm_ > 0)
+        stop(wm_);
+    if (dpy_)
+        XCloseDisplay(dpy_);
+}
+
+bool BrowserSession::readLine(std::string& line, int timeoutMs)
+{
+    for (auto end = after(timeoutMs);;) {
+        if (const std::size_t at = pending_.find('\n'); at != std::string::npos) {
+            line = pending_.substr(0, at);
+            pending_.erase(0, at + 1);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fromHelper_, POLLIN, 0};
+        if (poll(&p, 1, int(left.count())) <= 0)
+            continue;
+        char buffer[65536];
+        const ssize_t n = read(fromHelper_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        pending_.append(buffer, std::size_t(n));
+    }
+}
+
+std::string BrowserSession::call(const std::string& json)
+{
+    if (!failure_.empty())
+        return {};
+    const std::string line = json + "\n";
+    if (write(toHelper_, line.data(), line.size()) != ssize_t(line.size())) {
+        failure_ = "the browser helper has gone";
+        return {};
+    }
+    std::string reply;
+    if (!readLine(reply, 60000)) {
+        failure_ = "no answer to " + json;
+        return {};
+    }
+    if (reply.rfind("ok ", 0) != 0) {
+        failure_ = json + ": " + reply;
+        return {};
+    }
+    return fromBase64(reply.substr(3));
+}
+
+void BrowserSession::focus()
+{
+    if (!dpy_ || !window_)
+        return;
+    XRaiseWindow(dpy_, window_);
+    XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+}
+
+// Without a display (a headless browser) there is no input to give.
+void BrowserSession::pointer(int x, int y)
+{
+    if (!dpy_)
+        return;
+    const Geometry g = geometry();
+    x11::moveTo(dpy_, g.x + x, g.y + y);
+    // Firefox hands pointer moves to the page at its next frame, keys at
+    // once: a key pressed straight after a move would overtake it, which no
+    // person's hand is quick enough to do. Wait until the page has seen it.
+    const std::string seen =
+        std::to_string(g.x + x - originX_) + "," + std::to_string(g.y + y - originY_);
+    if (!fullScreenNow_)
+        waitFor("window.__pointer ? window.__pointer.join() : ''", seen, 1000);
+}
+
+void BrowserSession::press(const char* keysym)
+{
+    if (dpy_)
+        x11::key(dpy_, keysym, true);
+}
+
+void BrowserSession::release(const char* keysym)
+{
+    if (dpy_)
+        x11::key(dpy_, keysym, false);
+}
+
+void BrowserSession::buttonDown(unsigned button)
+{
+    if (dpy_)
+        x11::button(dpy_, button, true);
+}
+
+void BrowserSession::buttonUp(unsigned button)
+{
+    if (dpy_)
+        x11::button(dpy_, button, false);
+}
+
+void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
+{
+    if (dpy_)
+        x11::autoRepeat(dpy_, delayMs, intervalMs);
+}
+
+std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
+{
+    for (auto end = after(timeoutMs);;) {
+        if (const std::size_t at = output_.find(text); at != std::string::npos) {
+            std::string read = output_.substr(0, at + text.size());
+            output_.erase(0, at + text.size());
+            return read;
+        }
+        if (Clock::now() >= end || !failure_.empty())
+            break;
+        const std::string lines =
+            call(R"({"op":"lines","from":)" + std::to_string(consoleLine_) + "}");
+        if (const std::size_t eol = lines.find('\n'); eol != std::string::npos) {
+            consoleLine_ = std::atol(lines.substr(0, eol).c_str());
+            output_ += lines.substr(eol + 1);
+        }
+        if (output_.find(text) == std::string::npos)
+            pause(20);
+    }
+    std::string all = output_;
+    output_.clear();
+    return all + "[no " + text + " within " + std::to_string(timeoutMs) + " ms]";
+}
+
+std::string BrowserSession::drain(int timeoutMs)
+{
+    // The page stays when the program ends: read until it reports its end,
+    // then once more for the last lines.
+    waitForEnd(timeoutMs);
+    pause(100);
+    const std::string read = readUntil(std::string(1, '\0'), 0);
+    return read.substr(0, read.rfind("[no "));
+}
+
+std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
+{
+    if (!dpy_)
+        return std::vector<Rgb>(std::size_t(width) * std::size_t(height), Rgb{-1, -1, -1});
+    // No compositor on the server: the screen shows what each window drew.
+    const Geometry g = geometry();
+    return x11::pixels(dpy_, DefaultRootWindow(dpy_), g.x + x, g.y + y, width, height);
+}
+
+Geometry BrowserSession::geometry()
+{
+    const std::string place = evaluate(canvasPlace);
+    int v[5] = {0, 0, 0, 0, 0};
+    std::size_t at = 0;
+    for (int& value : v) {
+        value = std::atoi(place.c_str() + at);
+        at = place.find(',', at);
+        if (at == std::string::npos)
+            break;
+        ++at;
+    }
+    // In full screen the page has the browser's whole window, without its
+    // address bar and tabs: its (0, 0) is the window's.
+    fullScreenNow_ = v[4] != 0;
+    if (fullScreenNow_ && dpy_ && window_) {
+        const Geometry top = x11::placeOf(dpy_, window_);
+        return {top.x + v[0], top.y + v[1], v[2], v[3]};
+    }
+    return {originX_ + v[0], originY_ + v[1], v[2], v[3]};
+}
+
+Geometry BrowserSession::screen()
+{
+    if (!dpy_)
+        return {0, 0, 0, 0};
+    return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+}
+
+bool BrowserSession::fullScreen()
+{
+    return dpy_ && window_ && x11::placeOf(dpy_, window_) == screen() && geometry() == screen();
+}
+
+Ending BrowserSession::waitForEnd(int timeoutMs)
+{
+    for (auto end = after(timeoutMs); failure_.empty(); pause(20)) {
+        const std::string status = evaluate("String(document.body.dataset.exitStatus ?? '')");
+        if (!status.empty())
+            return {Ending::Exited, std::atoi(status.c_str())};
+        if (Clock::now() >= end)
+            break;
+    }
+    return {};
+}
+
+std::string BrowserSession::evaluate(const std::string& expression)
+{
+    return call(R"({"op":"evaluate","expression":)" + quoted(expression) + "}");
+}
+
+bool BrowserSession::waitFor(const std::string& expression, const std::string& expected,
+                             int timeoutMs)
+{
+    for (auto end = after(timeoutMs); Clock::now() < end && failure_.empty(); pause(20))
+        if (evaluate(expression) == expected)
+            return true;
+    return false;
+}
+
+std::string BrowserSession::errorPanel()
+{
+    const std::string lines = call(R"({"op":"lines","panel":"stderr","from":0})");
+    const std::size_t eol = lines.find('\n');
+    return eol == std::string::npos ? lines : lines.substr(eol + 1);
+}
+
+std::string BrowserSession::requests() { return call(R"({"op":"requests"})"); }
+
+std::string BrowserSession::errors() { return call(R"({"op":"errors"})"); }

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The bridge's table half: the shared echo tables, with the browser's
+// differences, on any CaseInput.
+#include <string>
+
+#include "e2e/shared_cases.h"
+#include "echo_bridge.h"
+
+void runSharedEchoTables(CaseInput& viewer)
+{
+    const struct {
+        const char* name;
+        std::vector<Case> (*cases)();
+    } tables[] = {{"character keys", characterKeyCases}, {"positions", positionCases},
+                  {"action letters", actionLetterCases}, {"special keys", specialKeyCases},
+                  {"mouse", mouseCases}};
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.name);
+        // The pointer rests at (120, 45) before each table.
+        viewer.pointer(120, 45);
+        viewer.settle();
+        runCases(viewer, table.cases(), Platform::Web);
+    }
+}
