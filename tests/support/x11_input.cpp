@@ -8,12 +8,9 @@
 
 namespace x11 {
 
-namespace {
-
-// The key that types `sym`; where the layout has none (é on a US layout),
-// a spare keycode given that keysym, as xdotool does it.
-KeyCode codeFor(Display* dpy, KeySym sym)
+KeyCode keycodeOf(Display* dpy, const char* keysym)
 {
+    const KeySym sym = XStringToKeysym(keysym);
     KeyCode code = XKeysymToKeycode(dpy, sym);
     if (code || sym == NoSymbol)
         return code;
@@ -35,11 +32,9 @@ KeyCode codeFor(Display* dpy, KeySym sym)
     return code;
 }
 
-}  // namespace
-
 void key(Display* dpy, const char* keysym, bool down)
 {
-    const KeyCode code = codeFor(dpy, XStringToKeysym(keysym));
+    const KeyCode code = keycodeOf(dpy, keysym);
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
     XSync(dpy, False);
 }

@@ -64,14 +64,24 @@ const windowSize = {width: 1400, height: 1000};
 // benchmark observe the page with these and change nothing it does.
 const pageScripts = {
   // Lets the page's first N animation-frame callbacks run and holds every
-  // later one, so that the canvas keeps showing that frame.
+  // later one, so that the canvas keeps showing that frame. A headed
+  // browser shows what a frame drew only once it composes a later frame,
+  // and may then show the canvas cleared: the canvas keeps its drawing
+  // (preserveDrawingBuffer, which changes nothing that is drawn) and the
+  // browser's frames go on.
   hold: (frames) => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+      return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
+    };
     const real = window.requestAnimationFrame.bind(window);
     window.__framesRun = 0;
-    window.requestAnimationFrame = (callback) => real((time) => {
+    window.requestAnimationFrame = (callback) => real(function tick(time) {
       if (window.__framesRun < frames) {
         ++window.__framesRun;
         callback(time);
+      } else {
+        real(tick);
       }
     });
   },
@@ -121,9 +131,15 @@ const pageScripts = {
 };
 
 // The pointer's last position in the page, for the tests to find where the
-// page lies on the screen: one real pointer move, then its client position.
+// page lies on the screen (one real pointer move, then its client
+// position), and the button events the page has seen: the tests wait for
+// the page to see each move and button, which some engines deliver later
+// than the keys sent after them.
 const watchPointer = `window.__pointer = null;
-  addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; }, true);`;
+  window.__buttons = 0;
+  addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; }, true);
+  for (const type of ['mousedown', 'mouseup', 'wheel'])
+    addEventListener(type, () => { ++window.__buttons; }, true);`;
 
 function exists(file) {
   try {
@@ -164,11 +180,7 @@ class PuppeteerEngine {
     this.page.on('pageerror', (e) => this.pageErrors.push(String(e)));
   }
 
-  async open(url, before) {
-    if (this.script) await this.page.removeScriptToEvaluateOnNewDocument(this.script.identifier);
-    this.script = before ? await this.page.evaluateOnNewDocument(before) : null;
-    await this.page.goto(url, {waitUntil: 'load'});
-  }
+  async open(url) { await this.page.goto(url, {waitUntil: 'load'}); }
 
   async evaluate(expression) { return await this.page.evaluate(expression); }
 
@@ -196,8 +208,11 @@ const engines = {
     // The binary itself: Debian's /usr/bin/chromium is a wrapper script.
     executablePath: process.env.PELK_CHROMIUM || firstOf(['/usr/lib/chromium/chromium', 'chromium']),
     headless: !process.env.DISPLAY,
-    // Root has no sandbox for the renderers (CI runs as root).
-    args: [...chromiumArgs, ...(process.getuid() === 0 ? ['--no-sandbox'] : []), ...extra],
+    // Root has no sandbox for the renderers (CI runs as root); --test-type
+    // keeps away the bar that says so, which would take the top of the
+    // screen from a page in full screen.
+    args: [...chromiumArgs, ...(process.getuid() === 0 ? ['--no-sandbox', '--test-type'] : []),
+           ...extra],
     // The bar about automation would only push the page down.
     ignoreDefaultArgs: ['--enable-automation'],
   })),
@@ -332,6 +347,8 @@ async function main() {
         if (!pageScripts[script]) throw new Error('no page script ' + script);
         return '(' + pageScripts[script] + ')(' + JSON.stringify(argument ?? null) + ');';
       });
+      // The same way for every engine: WebKit's driver has no other.
+      if (before.length && (c.url || c.file)) throw new Error('page scripts need a page served here');
       if (name === 'webkit') before.push('(' + pageScripts.consoleErrors + ')();');
       if (server) {
         server.state.before = before.join('\n');
@@ -339,7 +356,7 @@ async function main() {
       }
       const url = c.url || (c.file ? 'file://' + c.file : base + c.page);
       const started = Date.now();
-      await engine.open(url, before.join('\n'));
+      await engine.open(url);
       const loaded = Date.now() - started;
       await engine.evaluate(watchPointer);
       return String(loaded);

@@ -107,6 +107,35 @@ const char* const canvasPlace = R"((() => {
             document.fullscreenElement === c ? 1 : 0].join();
 })())";
 
+// The browser's own window in a top-level one: under a window manager
+// the top level is its frame, and the window inside that the manager gave
+// WM_STATE is the browser's.
+Window clientOf(Display* dpy, Window top)
+{
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    std::vector<Window> queue = {top};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, queue[i], wmState, 0, 2, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success &&
+            data) {
+            XFree(data);
+            if (type != 0)
+                return queue[i];
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy, queue[i], &root, &parent, &children, &n) && children) {
+            queue.insert(queue.end(), children, children + n);
+            XFree(children);
+        }
+    }
+    return top;  // no window manager
+}
+
 }  // namespace
 
 std::string webBuildPath()
@@ -145,6 +174,8 @@ bool BrowserSession::start(const PageOptions& options)
             return false;
         }
         XSetErrorHandler(ignoreXErrors);
+        for (const std::string& keysym : options.keysyms)
+            x11::keycodeOf(dpy_, keysym.c_str());
         if (options.windowManager) {
             wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + displayName}).pid;
             if (!windowManagerTakesWindows(dpy_, 10000)) {
@@ -241,10 +272,19 @@ bool BrowserSession::findPage(bool running)
         failure_ = "the browser's window did not appear";
         return false;
     }
+    window_ = clientOf(dpy_, window_);
+    // A window manager places and frames a new window in steps.
+    Geometry last = x11::placeOf(dpy_, window_);
+    for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
+         pause(20)) {
+        const Geometry now = x11::placeOf(dpy_, window_);
+        if (!(now == last))
+            still = after(300);
+        last = now;
+    }
     // Where the page lies on the screen: one real pointer move over it,
     // below the canvas, and the position the page saw.
-    const Geometry top = x11::placeOf(dpy_, window_);
-    const int px = top.x + top.width / 2, py = top.y + top.height - 30;
+    const int px = last.x + last.width / 2, py = last.y + last.height - 30;
     x11::moveTo(dpy_, px, py);
     std::string seen;
     for (auto end = after(10000); Clock::now() < end && failure_.empty(); pause(20)) {
@@ -373,16 +413,24 @@ void BrowserSession::release(const char* keysym)
         x11::key(dpy_, keysym, false);
 }
 
-void BrowserSession::buttonDown(unsigned button)
-{
-    if (dpy_)
-        x11::button(dpy_, button, true);
-}
+// WebKitGTK hands buttons to the page later than the keys sent after them
+// (measured: a right click's echo after the marker key's): each one is
+// waited for, as the pointer's moves are.
+void BrowserSession::buttonDown(unsigned button) { sendButton(button, true); }
 
-void BrowserSession::buttonUp(unsigned button)
+void BrowserSession::buttonUp(unsigned button) { sendButton(button, false); }
+
+void BrowserSession::sendButton(unsigned button, bool down)
 {
-    if (dpy_)
-        x11::button(dpy_, button, false);
+    if (!dpy_)
+        return;
+    x11::button(dpy_, button, down);
+    // A wheel's step is one event, for the press.
+    if (button >= 4 && button <= 7 && !down)
+        return;
+    const char* const seen = "String(window.__buttons)";
+    if (!waitFor(seen, std::to_string(++buttons_), 1000))
+        buttons_ = std::atoi(evaluate(seen).c_str());  // one the page did not get
 }
 
 void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)

@@ -32,6 +32,9 @@ struct PageOptions {
     bool display = true;       // false: the browser has no display at all (headless)
     bool windowManager = false;  // openbox on the browser's X server
     std::vector<std::string> browserArgs;  // more of the browser's command line
+    // Keysyms the keyboard types beyond its US layout (eacute), given to
+    // spare keys before the browser starts.
+    std::vector<std::string> keysyms;
     // Wait for the first frame (white) before the session counts as up;
     // false: only for the page to load (a page that cannot draw).
     bool drawn = true;
@@ -48,6 +51,7 @@ struct PageOptions {
     PageOptions& withoutDisplay() { return set(display, false); }
     PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
     PageOptions& withBrowserArgs(std::vector<std::string> a) { return set(browserArgs, std::move(a)); }
+    PageOptions& withKeysyms(std::vector<std::string> k) { return set(keysyms, std::move(k)); }
     PageOptions& undrawn() { return set(drawn, false); }
 
 private:
@@ -113,6 +117,7 @@ private:
     // The browser's window, where the page lies on the screen, and the
     // keyboard given to the canvas (proven by an echo where it runs).
     bool findPage(bool running);
+    void sendButton(unsigned button, bool down);
 
     Platform engine_;
     std::unique_ptr<XServer> server_;
@@ -121,6 +126,7 @@ private:
     Window window_ = 0;           // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
     bool fullScreenNow_ = false;     // as geometry() last found it
+    int buttons_ = 0;                // button events sent to the page
     pid_t helper_ = -1, browser_ = -1;
     int toHelper_ = -1, fromHelper_ = -1;
     std::string pending_;   // bytes read from the helper beyond the last line

@@ -6,7 +6,9 @@
 // each have a Platform of their own.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "support/case_input.h"
 
@@ -14,5 +16,7 @@ class ViewerUnderTest;
 
 // The viewer's input and settle as the echo tables send them.
 std::unique_ptr<CaseInput> caseInputOf(ViewerUnderTest& viewer);
-// Every shared echo table in turn, as the page in a browser is held to them.
-void runSharedEchoTables(CaseInput& viewer);
+// Every shared echo table in turn, as the page in a browser is held to
+// them; a case for which `notSent` gives a reason is left out, with it.
+void runSharedEchoTables(CaseInput& viewer,
+                         const std::function<const char*(const std::string& name)>& notSent);

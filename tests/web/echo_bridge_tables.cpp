@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The bridge's table half: the shared echo tables, with the browser's
 // differences, on any CaseInput.
+#include <iostream>
 #include <string>
 
 #include "e2e/shared_cases.h"
 #include "echo_bridge.h"
 
-void runSharedEchoTables(CaseInput& viewer)
+void runSharedEchoTables(CaseInput& viewer,
+                         const std::function<const char*(const std::string& name)>& notSent)
 {
     const struct {
         const char* name;
@@ -19,6 +21,13 @@ void runSharedEchoTables(CaseInput& viewer)
         // The pointer rests at (120, 45) before each table.
         viewer.pointer(120, 45);
         viewer.settle();
-        runCases(viewer, table.cases(), Platform::Web);
+        std::vector<Case> cases;
+        for (Case& c : table.cases()) {
+            if (const char* why = notSent(c.name))
+                std::cout << "not sent here: " << c.name << " (" << why << ")\n";
+            else
+                cases.push_back(std::move(c));
+        }
+        runCases(viewer, cases, Platform::Web);
     }
 }

@@ -6,12 +6,16 @@
 // exit as the page carries them out. Each test runs in every engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "browser_session.h"
 #include "echo_bridge.h"
 #include "native_frame.h"
 #include "support/timing.h"
+
+// Parameters as CTest's names show them.
+void PrintTo(Platform p, std::ostream* out) { *out << name(p); }
 
 namespace {
 
@@ -24,6 +28,15 @@ int count(const std::string& text, const std::string& line)
 }
 
 const char* const status = "document.getElementById('status').textContent";
+
+// Pixels that differ at all between two pictures of the same size.
+int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    int n = a.size() == b.size() ? 0 : int(std::max(a.size(), b.size()));
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += !near(a[i], b[i], 0);
+    return n;
+}
 
 // A test that runs once in each engine; its name ends in the engine's.
 class InEachEngine : public ::testing::TestWithParam<Platform> {};
@@ -92,14 +105,24 @@ IN_EACH_ENGINE(Picture);
 
 // The page's frame against the Linux build's at the same angle: quad
 // strips, the outlines, the camera and the projection as desktop GL has
-// them, and the model turned by one step per drawn frame. Where an outline
-// lies on its own filled polygon the depth test decides pixel by pixel
-// which one shows; the page's lines carry Mesa's depth, and what still
-// differs is single outline pixels, many at the lines' ends, where the two
-// rasterisers fall differently: in Chromium 84 of 22,700 model pixels
-// (0.4 %) at angle 0, 86 (0.4 %) at 18 degrees, 39 of 7,500 (0.5 %) at 90.
-// The allowance, 1 %, is about twice the worst of these.
+// them, and the model turned by one step per drawn frame. Each pixel is
+// taken as background (white), the model's body (its fill or outline
+// colour) or anything else (the tips): where an outline lies on its own
+// filled polygon the depth test decides pixel by pixel which of the two
+// shows, and the browsers' rasterisers (SwiftShader in Chromium, Mesa's in
+// Firefox and WebKitGTK) fall differently from the Linux build's there and
+// at the lines' ends: 460 to 1,400 of 7,500 to 22,700 model pixels differ
+// in colour, but only 40 to 180 (0.6 to 0.95 %) in kind, measured in all
+// three engines at the three angles. Four frames off, at 90 degrees, 275
+// (3.7 %) differ in kind. The allowance is 2 %.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
+
+int kind(const Rgb& c)
+{
+    if (near(c, rgb(1, 1, 1), 4))
+        return 0;
+    return near(c, rgb(0.97, 0.83, 0.7), 12) || near(c, rgb(0.92, 0.78, 0.6), 12) ? 1 : 2;
+}
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
 {
@@ -114,11 +137,11 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
     ASSERT_EQ(web.size(), native.size());
     int model = 0, differ = 0;
     for (std::size_t i = 0; i < web.size(); ++i) {
-        model += !near(native[i], rgb(1, 1, 1));
-        differ += !near(native[i], web[i], 8);
+        model += kind(native[i]) != 0;
+        differ += kind(native[i]) != kind(web[i]);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
-    EXPECT_LT(differ, model / 100) << differ << " of " << model << " model pixels differ";
+    EXPECT_LT(differ, model / 50) << differ << " of " << model << " model pixels differ in kind";
 }
 
 // The first frame, and frames turned by about 18 and 90 degrees.
@@ -165,7 +188,11 @@ TEST_P(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
         _glPolygonMode(0x408, 0x1B02); polygon(0.1);
         _glPolygonMode(0x408, 0x1B01); polygon(0.55);
         _glPolygonMode(0x408, 0x1B02);
-        requestAnimationFrame(() => requestAnimationFrame(() => done('drawn')));
+        // A headed Chromium shows what a frame drew once another frame
+        // comes: a few more of them.
+        let more = 5;
+        const next = () => (--more ? requestAnimationFrame(next) : done('drawn'));
+        requestAnimationFrame(next);
       });
     }))";
     ASSERT_EQ(page.evaluate(draw), "drawn");
@@ -190,7 +217,18 @@ TEST_P(Echo, TheSharedCasesAsTheLinuxBuild)
 {
     BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    runSharedEchoTables(*caseInputOf(page));
+    // MiniBrowser, the browser WebKitGTK's driver runs, keeps these keys
+    // for itself before the page sees them (measured: after F5 the page is
+    // loaded again, after F6 the keys go to its address bar).
+    const bool miniBrowser = GetParam() == Platform::WebKit;
+    runSharedEchoTables(*caseInputOf(page), [miniBrowser](const std::string& c) -> const char* {
+        if (!miniBrowser)
+            return nullptr;
+        return c == "F5"    ? "MiniBrowser loads the page again on F5"
+               : c == "F6"  ? "MiniBrowser gives its address bar the keyboard on F6"
+               : c == "F12" ? "MiniBrowser opens its web inspector on F12"
+                            : nullptr;
+    });
 }
 
 // Keys beyond ASCII as a keyboard layout types them: a Latin-1 character
@@ -198,7 +236,7 @@ TEST_P(Echo, TheSharedCasesAsTheLinuxBuild)
 // Latin-1 reaches no callback, as on X11.
 TEST_P(Echo, LatinOneKeysAreOneByteAndOthersNothing)
 {
-    BrowserSession page(GetParam());
+    BrowserSession page(GetParam(), PageOptions().withKeysyms({"eacute", "EuroSign"}));
     ASSERT_EQ(page.failure(), "");
     page.pointer(120, 45);
     page.settle();
@@ -245,15 +283,20 @@ TEST_P(HeldKeys, RepeatUntilF1SwitchesRepeatsOffAndF1HeldSwitchesOnce)
 }
 IN_EACH_ENGINE(HeldKeys);
 
-// F11: the canvas fills the screen, drawn to its far corner, and F11 again
-// brings back the canvas size it opened with.
+// F11 under a window manager: the canvas fills the screen, drawn to its far
+// corner, and F11 again brings back the canvas size it opened with. Where
+// the browser keeps a key for itself, the page never sees it.
 using FullScreen = InEachEngine;
 TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
 {
-    BrowserSession page(GetParam());
+    if (GetParam() == Platform::WebKit)
+        GTEST_SKIP() << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
+                        "the page never sees the key (measured: no echo, the canvas stays 600 x 560)";
+    BrowserSession page(GetParam(), PageOptions().withWindowManager());
     ASSERT_EQ(page.failure(), "");
     const Geometry opened = page.geometry();
-    EXPECT_EQ(show(opened).substr(0, 7), "600x560");
+    EXPECT_EQ(opened.width, 600);
+    EXPECT_EQ(opened.height, 560);
     page.pointer(50, 50);
     page.settle();
     page.tap("F11");
@@ -264,7 +307,10 @@ TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
     EXPECT_TRUE(page.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
     page.focus();
     page.tap("F11");
-    EXPECT_EQ(page.settle(), "Pressed F11\n");
+    // Measured in both: the browser leaves full screen itself on F11 while
+    // a page is full screen, and the page's canvas follows.
+    EXPECT_EQ(page.settle(), "") << "in full screen " << name(GetParam())
+                                 << " keeps F11 for itself";
     EXPECT_TRUE(page.waitForGeometry(opened)) << "back: " << show(page.geometry());
     EXPECT_TRUE(page.waitForPixel(597, 557, rgb(1, 1, 1)));
 }
@@ -289,19 +335,27 @@ TEST_P(Escape, EndsTheProgramForGoodWithStatusZeroShown)
     EXPECT_EQ(show(ending), "status 0");
     EXPECT_TRUE(page.waitFor(status, "pelk-viewer ended with status 0"));
     const std::string calls = page.evaluate("String(window.__calls)");
-    const std::vector<Rgb> before = page.pixels(0, 0, 600, 560);
+    // A headed browser may show the last frame drawn only once it composes
+    // another (measured in Chromium): the picture as it settles, which a
+    // program that went on turning the model would never let it do.
+    std::vector<Rgb> before = page.pixels(0, 0, 600, 560);
+    bool still = false;
+    for (int i = 0; i < 20 && !still; ++i) {
+        timing::pause(100);
+        std::vector<Rgb> now = page.pixels(0, 0, 600, 560);
+        still = changed(now, before) == 0;
+        before = std::move(now);
+    }
+    ASSERT_TRUE(still) << "the picture went on changing after the end";
+    // (No right click: with the program gone the browser's own menu opens.)
     page.tap("a");
     page.tap("h");
     page.pointer(30, 30);
-    page.buttonDown(3);
-    page.buttonUp(3);
+    page.buttonDown(1);
+    page.buttonUp(1);
     timing::pause(1000);
     EXPECT_EQ(page.evaluate("String(window.__calls)"), calls) << "callbacks ran after the end";
-    const std::vector<Rgb> after = page.pixels(0, 0, 600, 560);
-    int changed = 0;
-    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
-        changed += !near(before[i], after[i], 0);
-    EXPECT_EQ(changed, 0) << "pixels drawn after the end";
+    EXPECT_EQ(changed(before, page.pixels(0, 0, 600, 560)), 0) << "pixels drawn after the end";
     EXPECT_EQ(page.readUntil("\n", 500), "[no \n within 500 ms]");
     EXPECT_EQ(page.errors(), "");
 }
@@ -365,6 +419,7 @@ struct NoWebGLCase {
     Platform engine;
     PageOptions options;
 };
+void PrintTo(const NoWebGLCase& c, std::ostream* out) { *out << c.name; }
 
 class NoWebGL : public ::testing::TestWithParam<NoWebGLCase> {};
 
