@@ -26,10 +26,13 @@ packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
     icoutils zip unzip git)
 packages_fresh_machine=(debootstrap)
-# emscripten and Chromium are heavy: --no-install-recommends (as
+# emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
+# The browsers: Chromium, Firefox ESR, and WebKitGTK's MiniBrowser with its
+# WebDriver; each runs headed on an Xvfb, full screen under openbox.
 # npm only where no npm is there (nodesource's nodejs brings its own).
-packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
+packages_web=(emscripten chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
+    libxtst-dev libxrandr-dev xvfb openbox)
 command -v npm >/dev/null || packages_web+=(npm)
 
 # suite_packages PART...: the packages of the named parts, one a line.
@@ -74,7 +77,7 @@ build_web() {
         cmake --build --preset web -j"$(nproc)"
 }
 
-# web_node_modules: playwright-core for the page's tests and benchmark, as
+# web_node_modules: puppeteer-core for the page's tests and benchmark, as
 # the lockfile pins it, in build/web-node; never a browser of its own.
 web_node_modules() {
     local dir=build/web-node

@@ -178,6 +178,9 @@ class PuppeteerEngine {
       if (m.type() === 'error') this.consoleErrors.push(m.text());
     });
     this.page.on('pageerror', (e) => this.pageErrors.push(String(e)));
+    // A page opened again (the benchmark's loads) asks first while the
+    // viewer runs: the answer is yes, as a person reloading it gives.
+    this.page.on('dialog', (d) => d.accept().catch(() => {}));
   }
 
   async open(url) { await this.page.goto(url, {waitUntil: 'load'}); }
