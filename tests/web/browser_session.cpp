@@ -235,7 +235,7 @@ bool BrowserSession::start(const PageOptions& options)
     version_ = field(started, "version");
 
     std::string open = R"({"op":"open")";
-    open += !options.url.empty()  ? R"(,"url":)" + quoted(options.url)
+    open += !options.url.empty()    ? R"(,"url":)" + quoted(options.url)
             : !options.file.empty() ? R"(,"file":)" + quoted(options.file)
                                     : R"(,"page":)" + quoted(options.page);
     std::string before;
@@ -508,7 +508,8 @@ Geometry BrowserSession::screen()
 {
     if (!dpy_)
         return {0, 0, 0, 0};
-    return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+    return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)),
+            DisplayHeight(dpy_, DefaultScreen(dpy_))};
 }
 
 bool BrowserSession::fullScreen()

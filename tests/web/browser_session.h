@@ -28,9 +28,9 @@ struct PageOptions {
     // Scripts that run in the page ahead of its own, by their names in
     // browser_driver.js: "calls" counts the callbacks, "frames" the frames.
     std::vector<std::string> before;
-    int holdAtFrame = 0;       // keep the canvas at this frame (0: run on)
-    bool display = true;       // false: the browser has no display at all (headless)
-    bool windowManager = false;  // openbox on the browser's X server
+    int holdAtFrame = 0;                   // keep the canvas at this frame (0: run on)
+    bool display = true;                   // false: the browser has no display at all (headless)
+    bool windowManager = false;            // openbox on the browser's X server
     std::vector<std::string> browserArgs;  // more of the browser's command line
     // Keysyms the keyboard types beyond its US layout (eacute), given to
     // spare keys before the browser starts.
@@ -50,7 +50,10 @@ struct PageOptions {
     PageOptions& withHoldAtFrame(int frame) { return set(holdAtFrame, frame); }
     PageOptions& withoutDisplay() { return set(display, false); }
     PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
-    PageOptions& withBrowserArgs(std::vector<std::string> a) { return set(browserArgs, std::move(a)); }
+    PageOptions& withBrowserArgs(std::vector<std::string> a)
+    {
+        return set(browserArgs, std::move(a));
+    }
     PageOptions& withKeysyms(std::vector<std::string> k) { return set(keysyms, std::move(k)); }
     PageOptions& undrawn() { return set(drawn, false); }
 
@@ -63,7 +66,7 @@ private:
     }
 };
 
-class BrowserSession : public ViewerUnderTest {
+class BrowserSession final : public ViewerUnderTest {
 public:
     explicit BrowserSession(Platform engine, const PageOptions& options = {});
     ~BrowserSession() override;
@@ -99,8 +102,7 @@ public:
     // What only the page can tell. A JavaScript expression's value, as a
     // string; polls it until it gives `expected` (false after timeoutMs).
     std::string evaluate(const std::string& expression);
-    bool waitFor(const std::string& expression, const std::string& expected,
-                 int timeoutMs = 10000);
+    bool waitFor(const std::string& expression, const std::string& expected, int timeoutMs = 10000);
     std::string errorPanel();  // the page's standard-error panel, all of it
     // The requests served since the page opened, "STATUS PATH" a line.
     std::string requests();
@@ -108,7 +110,7 @@ public:
     // errors since the last call, one a line.
     std::string errors();
     const std::string& version() const { return version_; }  // the browser's
-    int loadMs() const { return loadMs_; }  // navigation to the page's load
+    int loadMs() const { return loadMs_; }                   // navigation to the page's load
 
 private:
     std::string call(const std::string& json);  // the result, or failure_ set and empty
@@ -123,7 +125,7 @@ private:
     std::unique_ptr<XServer> server_;
     Display* dpy_ = nullptr;
     pid_t wm_ = -1;
-    Window window_ = 0;           // the browser's top-level window
+    Window window_ = 0;              // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
     bool fullScreenNow_ = false;     // as geometry() last found it
     int buttons_ = 0;                // button events sent to the page

@@ -13,8 +13,10 @@ void runSharedEchoTables(CaseInput& viewer,
     const struct {
         const char* name;
         std::vector<Case> (*cases)();
-    } tables[] = {{"character keys", characterKeyCases}, {"positions", positionCases},
-                  {"action letters", actionLetterCases}, {"special keys", specialKeyCases},
+    } tables[] = {{"character keys", characterKeyCases},
+                  {"positions", positionCases},
+                  {"action letters", actionLetterCases},
+                  {"special keys", specialKeyCases},
                   {"mouse", mouseCases}};
     for (const auto& table : tables) {
         SCOPED_TRACE(table.name);

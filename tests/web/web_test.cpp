@@ -42,14 +42,10 @@ int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
 // A test that runs once in each engine; its name ends in the engine's.
 class InEachEngine : public ::testing::TestWithParam<Platform> {};
 
-std::string engineName(const ::testing::TestParamInfo<Platform>& info)
-{
-    return name(info.param);
-}
+std::string engineName(const ::testing::TestParamInfo<Platform>& info) { return name(info.param); }
 
-#define IN_EACH_ENGINE(suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), \
-                             engineName)
+#define IN_EACH_ENGINE(suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
 
 // The page as a citizen of the browser: its title, the canvas with the
 // keyboard, every request answered (the favicon is in the page), nothing at
@@ -71,8 +67,7 @@ TEST_P(Page, OpensWithItsTitleIconAndCanvasTakingTheKeyboard)
     page.settle();
     page.tap("a");
     EXPECT_EQ(page.settle(), "Pressed key : a at position : (120,45)\n");
-    EXPECT_EQ(page.requests(),
-              "200 /pelk-viewer.html\n200 /pelk-viewer.js\n200 /pelk-viewer.wasm")
+    EXPECT_EQ(page.requests(), "200 /pelk-viewer.html\n200 /pelk-viewer.js\n200 /pelk-viewer.wasm")
         << "every request, in the order served";
     // The GL emulation's start-up notes are warnings, in the browser's own
     // console: not errors, and not the viewer's standard error.
@@ -94,8 +89,8 @@ TEST_P(Picture, WhiteAtStartTheModelInItsColoursAndEachBackground)
     EXPECT_GT(page.count(fill), 5000) << "pixels in the fill colour " << fill;
     EXPECT_GT(page.count(outline), 200) << "pixels in the outline colour " << outline;
     page.pointer(590, 550);
-    for (auto [letter, background] : {std::pair{"h", rgb(0, 0, 0)}, {"g", rgb(0, 1, 0.3)},
-                                      {"w", rgb(1, 1, 1)}}) {
+    for (auto [letter, background] :
+         {std::pair{"h", rgb(0, 0, 0)}, {"g", rgb(0, 1, 0.3)}, {"w", rgb(1, 1, 1)}}) {
         page.tap(letter);
         EXPECT_TRUE(page.waitForPixel(2, 2, background))
             << "after " << letter << ": expected " << background << ", observed "
@@ -136,7 +131,7 @@ class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 std::string keepFrames(const std::vector<Rgb>& native, const std::vector<Rgb>& web,
                        const std::string& engine, int frame)
 {
-    const std::string path =
+    std::string path =
         ::testing::TempDir() + "pelk-web-frame-" + engine + "-" + std::to_string(frame) + ".ppm";
     std::string bytes = "P6\n600 1120\n255\n";
     for (const auto* picture : {&native, &web})
@@ -172,8 +167,7 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
     EXPECT_LT(differ, model * frameAllowance(engine))
         << differ << " of " << model << " model pixels differ in kind; "
-                                  << "both frames, the native one on top: "
-                                  << keepFrames(native, web, name(engine), frame);
+        << "both frames, the native one on top: " << keepFrames(native, web, name(engine), frame);
 }
 
 // The first frame, and frames turned by 18 and 86.4 degrees (at exactly 90
@@ -324,8 +318,9 @@ using FullScreen = InEachEngine;
 TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
 {
     if (GetParam() == Platform::WebKit)
-        GTEST_SKIP() << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
-                        "the page never sees the key (measured: no echo, the canvas stays 600 x 560)";
+        GTEST_SKIP()
+            << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
+               "the page never sees the key (measured: no echo, the canvas stays 600 x 560)";
     BrowserSession page(GetParam(), PageOptions().withWindowManager());
     ASSERT_EQ(page.failure(), "");
     const Geometry opened = page.geometry();
@@ -490,8 +485,9 @@ INSTANTIATE_TEST_SUITE_P(
         // (FEATURE_FAILURE_WEBGL_EXHAUSTED_DRIVERS).
         NoWebGLCase{"FirefoxWithoutADisplay", Platform::Firefox,
                     PageOptions().withoutDisplay().withScript("calls").undrawn()},
-        NoWebGLCase{"ChromiumWithWebGLTurnedOff", Platform::Chromium,
-                    PageOptions().withBrowserArgs({"--disable-webgl"}).withScript("calls").undrawn()}),
+        NoWebGLCase{
+            "ChromiumWithWebGLTurnedOff", Platform::Chromium,
+            PageOptions().withBrowserArgs({"--disable-webgl"}).withScript("calls").undrawn()}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
