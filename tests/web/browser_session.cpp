@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,7 +51,8 @@ std::string fromBase64(const std::string& text)
     return out;
 }
 
-std::string quoted(const std::string& text)
+// Text as a JSON string.
+std::string json(const std::string& text)
 {
     std::string out = "\"";
     for (const char ch : text) {
@@ -235,12 +237,12 @@ bool BrowserSession::start(const PageOptions& options)
     version_ = field(started, "version");
 
     std::string open = R"({"op":"open")";
-    open += !options.url.empty()    ? R"(,"url":)" + quoted(options.url)
-            : !options.file.empty() ? R"(,"file":)" + quoted(options.file)
-                                    : R"(,"page":)" + quoted(options.page);
+    open += !options.url.empty()    ? R"(,"url":)" + json(options.url)
+            : !options.file.empty() ? R"(,"file":)" + json(options.file)
+                                    : R"(,"page":)" + json(options.page);
     std::string before;
     for (const std::string& script : options.before)
-        before += (before.empty() ? "" : ",") + quoted(script);
+        before += (before.empty() ? "" : ",") + json(script);
     if (options.holdAtFrame)
         before += (before.empty() ? "" : ",") + std::string(R"(["hold",)") +
                   std::to_string(options.holdAtFrame) + "]";
@@ -484,18 +486,24 @@ std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
 
 Geometry BrowserSession::geometry()
 {
-    const std::string place = evaluate(canvasPlace);
     int v[5] = {0, 0, 0, 0, 0};
-    std::size_t at = 0;
-    for (int& value : v) {
-        value = std::atoi(place.c_str() + at);
-        at = place.find(',', at);
-        if (at == std::string::npos)
+    // Five numbers; anything else (seen once in WebKitGTK under load: a
+    // canvas of no size) is asked again.
+    for (int tries = 0; tries < 5 && failure_.empty(); ++tries) {
+        const std::string place = evaluate(canvasPlace);
+        int n = 0;
+        for (const char* at = place.c_str(); n < 5 && *at; ++n) {
+            char* end = nullptr;
+            v[n] = int(std::strtol(at, &end, 10));
+            if (end == at)
+                break;
+            at = *end == ',' ? end + 1 : end;
+        }
+        if (n == 5 && v[2] > 0 && v[3] > 0)
             break;
-        ++at;
+        std::fprintf(stderr, "the canvas's place, asked again: \"%s\"\n", place.c_str());
+        pause(50);
     }
-    // In full screen the page has the browser's whole window, without its
-    // address bar and tabs: its (0, 0) is the window's.
     fullScreenNow_ = v[4] != 0;
     if (fullScreenNow_ && dpy_ && window_) {
         const Geometry top = x11::placeOf(dpy_, window_);
@@ -531,7 +539,7 @@ Ending BrowserSession::waitForEnd(int timeoutMs)
 
 std::string BrowserSession::evaluate(const std::string& expression)
 {
-    return call(R"({"op":"evaluate","expression":)" + quoted(expression) + "}");
+    return call(R"({"op":"evaluate","expression":)" + json(expression) + "}");
 }
 
 bool BrowserSession::waitFor(const std::string& expression, const std::string& expected,

@@ -1,32 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The web page in Chromium, Firefox and WebKitGTK, as a person uses it: real
 // X key and pointer events on the browser's own X server, the picture read
-// from the screen and held to the Linux build's frame, the console echo to
-// the cases the Linux and Windows builds share, and the keys, full screen and
-// exit as the page carries them out. Each test runs in every engine.
+// from the screen and held to the Linux build's frame, and the shared echo
+// cases and checks that every platform's build is held to; beyond them what
+// only a page has (its icon and requests, its panels, the file it can be
+// opened from, no WebGL). Each test runs in every engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "browser_session.h"
-#include "echo_bridge.h"
 #include "native_frame.h"
+#include "shared/checks.h"
+#include "shared/echo_cases.h"
 #include "support/process.h"
 #include "support/timing.h"
 
 // Parameters as CTest's names show them.
-void PrintTo(Platform p, std::ostream* out) { *out << name(p); }
+void PrintTo(Platform p, std::ostream* out) { *out << platformName(p); }
 
 namespace {
-
-int count(const std::string& text, const std::string& line)
-{
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++n;
-    return n;
-}
 
 const char* const status = "document.getElementById('status').textContent";
 
@@ -42,7 +36,10 @@ int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
 // A test that runs once in each engine; its name ends in the engine's.
 class InEachEngine : public ::testing::TestWithParam<Platform> {};
 
-std::string engineName(const ::testing::TestParamInfo<Platform>& info) { return name(info.param); }
+std::string engineName(const ::testing::TestParamInfo<Platform>& info)
+{
+    return platformName(info.param);
+}
 
 #define IN_EACH_ENGINE(suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
@@ -81,21 +78,7 @@ TEST_P(Picture, WhiteAtStartTheModelInItsColoursAndEachBackground)
 {
     BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}})
-        EXPECT_TRUE(near(page.pixel(x, y), rgb(1, 1, 1)))
-            << "at (" << x << ", " << y << "): expected " << rgb(1, 1, 1) << ", observed "
-            << page.pixel(x, y);
-    const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    EXPECT_GT(page.count(fill), 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(page.count(outline), 200) << "pixels in the outline colour " << outline;
-    page.pointer(590, 550);
-    for (auto [letter, background] :
-         {std::pair{"h", rgb(0, 0, 0)}, {"g", rgb(0, 1, 0.3)}, {"w", rgb(1, 1, 1)}}) {
-        page.tap(letter);
-        EXPECT_TRUE(page.waitForPixel(2, 2, background))
-            << "after " << letter << ": expected " << background << ", observed "
-            << page.pixel(2, 2);
-    }
+    expectModelOnEachBackground(page);
 }
 IN_EACH_ENGINE(Picture);
 
@@ -167,7 +150,8 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
     EXPECT_LT(differ, model * frameAllowance(engine))
         << differ << " of " << model << " model pixels differ in kind; "
-        << "both frames, the native one on top: " << keepFrames(native, web, name(engine), frame);
+        << "both frames, the native one on top: "
+        << keepFrames(native, web, platformName(engine), frame);
 }
 
 // The first frame, and frames turned by 18 and 86.4 degrees (at exactly 90
@@ -177,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SameFrame,
                          ::testing::Combine(::testing::ValuesIn(browserEngines()),
                                             ::testing::Values(1, 101, 481)),
                          [](const auto& param) {
-                             return std::string(name(std::get<0>(param.param))) + "_" +
+                             return std::string(platformName(std::get<0>(param.param))) + "_" +
                                     std::to_string(std::get<1>(param.param));
                          });
 
@@ -245,18 +229,9 @@ TEST_P(Echo, TheSharedCasesAsTheLinuxBuild)
 {
     BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    // MiniBrowser, the browser WebKitGTK's driver runs, keeps these keys
-    // for itself before the page sees them (measured: after F5 the page is
-    // loaded again, after F6 the keys go to its address bar).
-    const bool miniBrowser = GetParam() == Platform::WebKit;
-    runSharedEchoTables(*caseInputOf(page), [miniBrowser](const std::string& c) -> const char* {
-        if (!miniBrowser)
-            return nullptr;
-        return c == "F5"    ? "MiniBrowser loads the page again on F5"
-               : c == "F6"  ? "MiniBrowser gives its address bar the keyboard on F6"
-               : c == "F12" ? "MiniBrowser opens its web inspector on F12"
-                            : nullptr;
-    });
+    for (auto cases :
+         {characterKeyCases, positionCases, actionLetterCases, specialKeyCases, mouseCases})
+        runCases(page, cases());
 }
 
 // Keys beyond ASCII as a keyboard layout types them: a Latin-1 character
@@ -281,66 +256,22 @@ TEST_P(HeldKeys, RepeatUntilF1SwitchesRepeatsOffAndF1HeldSwitchesOnce)
 {
     BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    page.setAutoRepeat(150, 30);
-    page.focus();
-    page.pointer(120, 45);
-    page.settle();
-    // The marker key, tapped while the key is held, ends the repeating and
-    // waits until the page has caught up; only then is the key let go.
-    auto hold = [&page](const char* key) {
-        page.press(key);
-        timing::pause(700);
-        std::string out = page.settle();
-        page.release(key);
-        return out + page.settle();
-    };
-    const std::string a = "Pressed key : a at position : (120,45)\n", left = "Pressed Left\n";
-    std::string out = hold("a");
-    EXPECT_GE(count(out, a), 3) << out;
-    out = hold("Left");
-    EXPECT_GE(count(out, left), 3) << out;
-    page.tap("F1");
-    EXPECT_EQ(page.settle(), "Repeats disabled\n");
-    out = hold("a");
-    EXPECT_EQ(count(out, a), 1) << out;
-    out = hold("Left");
-    EXPECT_EQ(count(out, left), 1) << out;
-    // Held F1 with repeats off: it switches them on, its first repeat
-    // switches them off again, and the later repeats are dropped.
-    EXPECT_EQ(hold("F1"), "Repeats enabled\nRepeats disabled\n");
+    expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(page, 120, 45);
 }
 IN_EACH_ENGINE(HeldKeys);
 
-// F11 under a window manager: the canvas fills the screen, drawn to its far
-// corner, and F11 again brings back the canvas size it opened with. Where
-// the browser keeps a key for itself, the page never sees it.
+// F11 under a window manager, there and back (the browser's own F11 brings
+// it back in Chromium and Firefox); drawn again at the size it opened with.
 using FullScreen = InEachEngine;
 TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
 {
     if (GetParam() == Platform::WebKit)
-        GTEST_SKIP()
-            << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
-               "the page never sees the key (measured: no echo, the canvas stays 600 x 560)";
+        GTEST_SKIP() << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
+                        "the page never sees the key (measured: no echo, the canvas stays 600 x "
+                        "560)";
     BrowserSession page(GetParam(), PageOptions().withWindowManager());
     ASSERT_EQ(page.failure(), "");
-    const Geometry opened = page.geometry();
-    EXPECT_EQ(opened.width, 600);
-    EXPECT_EQ(opened.height, 560);
-    page.pointer(50, 50);
-    page.settle();
-    page.tap("F11");
-    EXPECT_EQ(page.settle(), "Pressed F11\n");
-    const Geometry screen = page.screen();
-    EXPECT_TRUE(page.waitForGeometry(screen)) << "full screen: " << show(page.geometry());
-    EXPECT_TRUE(page.fullScreen());
-    EXPECT_TRUE(page.waitForPixel(screen.width - 2, screen.height - 2, rgb(1, 1, 1)));
-    page.focus();
-    page.tap("F11");
-    // Measured in both: the browser leaves full screen itself on F11 while
-    // a page is full screen, and the page's canvas follows.
-    EXPECT_EQ(page.settle(), "") << "in full screen " << name(GetParam())
-                                 << " keeps F11 for itself";
-    EXPECT_TRUE(page.waitForGeometry(opened)) << "back: " << show(page.geometry());
+    expectF11CoversTheScreenAndComesBack(page, page.geometry());
     EXPECT_TRUE(page.waitForPixel(597, 557, rgb(1, 1, 1)));
 }
 IN_EACH_ENGINE(FullScreen);
@@ -353,15 +284,8 @@ TEST_P(Escape, EndsTheProgramForGoodWithStatusZeroShown)
 {
     BrowserSession page(GetParam(), PageOptions().withScript("calls"));
     ASSERT_EQ(page.failure(), "");
-    page.pointer(10, 10);
-    page.settle();
     ASSERT_GT(std::stoi(page.evaluate("String(window.__calls)")), 0) << "no callback counted";
-    page.press("Shift_L");
-    page.tap("Escape");
-    page.release("Shift_L");
-    EXPECT_EQ(page.drain(), "");
-    const Ending ending = page.waitForEnd();
-    EXPECT_EQ(show(ending), "status 0");
+    expectEscapeEndsItSilently(page);
     EXPECT_TRUE(page.waitFor(status, "pelk-viewer ended with status 0"));
     const std::string calls = page.evaluate("String(window.__calls)");
     // A headed browser may show the last frame drawn only once it composes
