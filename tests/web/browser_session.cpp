@@ -26,6 +26,10 @@ using timing::pause;
 
 namespace {
 
+// How long a move or a button may take to reach the page: seconds on two
+// busy cores, where a browser can fall far behind.
+const int inputWaitMs = 10000;
+
 // Large enough for the browser's window (1400 x 1000 at the top-left
 // corner) and the positions around the canvas that the echo cases use.
 const char* const screenSize = "1600x1200x24";
@@ -305,15 +309,18 @@ bool BrowserSession::findPage(bool running)
     // controls (its address bar) may have the keyboard after opening a page.
     // The left button is silent in the viewer; the move onto the canvas
     // echoes, and the settle takes it away (and proves that keys arrive).
-    focus();
-    pointer(1, 1);
-    buttonDown(1);
-    buttonUp(1);
-    if (running && settle(20000).find("[no") != std::string::npos) {
-        failure_ = "keys did not reach the page";
-        return false;
+    // On busy cores a click can come before the browser is ready for it:
+    // a person would click again.
+    for (int click = 0; click < 3; ++click) {
+        focus();
+        pointer(1 + click, 1);
+        buttonDown(1);
+        buttonUp(1);
+        if (!running || settle(10000).find("[no") == std::string::npos)
+            return true;
     }
-    return true;
+    failure_ = "keys did not reach the page";
+    return false;
 }
 
 BrowserSession::~BrowserSession()
@@ -400,7 +407,7 @@ void BrowserSession::pointer(int x, int y)
     const std::string seen =
         std::to_string(g.x + x - originX_) + "," + std::to_string(g.y + y - originY_);
     if (!fullScreenNow_)
-        waitFor("window.__pointer ? window.__pointer.join() : ''", seen, 1000);
+        waitFor("window.__pointer ? window.__pointer.join() : ''", seen, inputWaitMs);
 }
 
 void BrowserSession::press(const char* keysym)
@@ -431,7 +438,7 @@ void BrowserSession::sendButton(unsigned button, bool down)
     if (button >= 4 && button <= 7 && !down)
         return;
     const char* const seen = "String(window.__buttons)";
-    if (!waitFor(seen, std::to_string(++buttons_), 1000))
+    if (!waitFor(seen, std::to_string(++buttons_), inputWaitMs))
         buttons_ = std::atoi(evaluate(seen).c_str());  // one the page did not get
 }
 

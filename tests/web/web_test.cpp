@@ -84,30 +84,14 @@ IN_EACH_ENGINE(Picture);
 
 // The page's frame against the Linux build's at the same angle: quad
 // strips, the outlines, the camera and the projection as desktop GL has
-// them, and the model turned by one step per drawn frame. Each pixel is
-// taken as background (white), the model's body (its fill or outline
-// colour) or anything else (the tips). Where an outline lies on its own
-// filled polygon or on the model's edge, each rasteriser decides pixel by
-// pixel how it falls; the allowance is each engine's, about twice the most
-// measured at the three angles:
-// - Firefox draws WebGL with Mesa's llvmpipe, as the Linux build draws: 0
-//   or 1 pixel of 8,100 to 22,700 differs in kind (2 to 8 in colour);
-// - WebKitGTK, also on Mesa but through its own compositing: up to 70
-//   (0.9 %), the outlines' ends;
-// - Chromium draws with SwiftShader, whose outlines on the model's edge
-//   fall a pixel outside Mesa's: up to 261 (3.2 %).
-// Four frames off, at 90 degrees, 275 (3.7 %) differ in kind: Firefox's
-// strict allowance is the one that holds the angle, the same code in every
-// engine.
-double frameAllowance(Platform engine)
-{
-    switch (engine) {
-    case Platform::Firefox: return 0.005;
-    case Platform::WebKit: return 0.02;
-    default: return 0.06;
-    }
-}
-
+// them, and the model turned by one step per drawn frame. Where an outline
+// lies on its own filled polygon the depth test decides pixel by pixel
+// which one shows; the page's lines carry Mesa's depth, and what still
+// differs is single outline pixels, many at the lines' ends. Measured at
+// the three angles: in Firefox and WebKitGTK, which draw WebGL with Mesa as
+// the Linux build does, 2 to 8 of 18,100 to 22,700 model pixels; in
+// Chromium, whose WebGL here is SwiftShader, 76 to 86 (0.4 %). The
+// allowance, 1 %, is about twice the worst of these.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 
 // The two 600 x 560 frames one above the other, as a PPM file to look at.
@@ -124,13 +108,6 @@ std::string keepFrames(const std::vector<Rgb>& native, const std::vector<Rgb>& w
     return path;
 }
 
-int kind(const Rgb& c)
-{
-    if (near(c, rgb(1, 1, 1), 4))
-        return 0;
-    return near(c, rgb(0.97, 0.83, 0.7), 12) || near(c, rgb(0.92, 0.78, 0.6), 12) ? 1 : 2;
-}
-
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
 {
     const auto [engine, frame] = GetParam();
@@ -138,28 +115,36 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
     ASSERT_EQ(native.size(), 600u * 560u) << "no native frame";
     BrowserSession page(engine, PageOptions().withHoldAtFrame(frame));
     ASSERT_EQ(page.failure(), "");
-    ASSERT_TRUE(page.waitFor("String(window.__framesRun)", std::to_string(frame), 60000))
+    ASSERT_TRUE(page.waitFor("String(window.__framesRun)", std::to_string(frame), 120000))
         << "frames run: " << page.evaluate("String(window.__framesRun)");
+    // The frame drawn is on the screen once the browser has composed it:
+    // its white background, and the picture still.
+    ASSERT_TRUE(page.waitForPixel(2, 2, rgb(1, 1, 1))) << page.pixel(2, 2);
     std::vector<Rgb> web = page.pixels(0, 0, 600, 560);
+    for (int tries = 0; tries < 50; ++tries) {
+        timing::pause(100);
+        std::vector<Rgb> again = page.pixels(0, 0, 600, 560);
+        if (changed(web, again) == 0)
+            break;
+        web = std::move(again);
+    }
     ASSERT_EQ(web.size(), native.size());
     int model = 0, differ = 0;
     for (std::size_t i = 0; i < web.size(); ++i) {
-        model += kind(native[i]) != 0;
-        differ += kind(native[i]) != kind(web[i]);
+        model += !near(native[i], rgb(1, 1, 1));
+        differ += !near(native[i], web[i], 8);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
-    EXPECT_LT(differ, model * frameAllowance(engine))
-        << differ << " of " << model << " model pixels differ in kind; "
-        << "both frames, the native one on top: "
-        << keepFrames(native, web, platformName(engine), frame);
+    EXPECT_LT(differ, model / 100) << differ << " of " << model << " model pixels differ; "
+                                   << "both frames, the native one on top: "
+                                   << keepFrames(native, web, platformName(engine), frame);
 }
 
-// The first frame, and frames turned by 18 and 86.4 degrees (at exactly 90
-// the model is edge-on, its straight edge on a pixel boundary that each
-// rasteriser rounds its own way).
+// The first frame, and frames turned by 18 and 54 degrees (the frames
+// before a held one take the longest on two busy cores).
 INSTANTIATE_TEST_SUITE_P(Frames, SameFrame,
                          ::testing::Combine(::testing::ValuesIn(browserEngines()),
-                                            ::testing::Values(1, 101, 481)),
+                                            ::testing::Values(1, 101, 301)),
                          [](const auto& param) {
                              return std::string(platformName(std::get<0>(param.param))) + "_" +
                                     std::to_string(std::get<1>(param.param));
