@@ -63,17 +63,21 @@ const windowSize = {width: 1400, height: 1000};
 // What runs in the page before its own scripts, by name: the tests and the
 // benchmark observe the page with these and change nothing it does.
 const pageScripts = {
-  // Lets the page's first N animation-frame callbacks run and holds every
-  // later one, so that the canvas keeps showing that frame. A headed
-  // browser shows what a frame drew only once it composes a later frame,
-  // and may then show the canvas cleared: the canvas keeps its drawing
-  // (preserveDrawingBuffer, which changes nothing that is drawn) and the
-  // browser's frames go on.
-  hold: (frames) => {
+  // The canvas keeps its drawing after the browser has shown it
+  // (preserveDrawingBuffer, which changes nothing that is drawn), so that
+  // it can be read back and shown again at any time.
+  preserve: () => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function(type, attributes) {
       return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
     };
+  },
+  // Lets the page's first N animation-frame callbacks run and holds every
+  // later one, so that the canvas keeps showing that frame. A headed
+  // browser shows what a frame drew only once it composes a later frame,
+  // and may then show the canvas cleared: the canvas keeps its drawing
+  // (open adds `preserve`) and the browser's frames go on.
+  hold: (frames) => {
     const real = window.requestAnimationFrame.bind(window);
     window.__framesRun = 0;
     window.requestAnimationFrame = (callback) => real(function tick(time) {
@@ -345,7 +349,9 @@ async function main() {
     // {before: [names of pageScripts, or [name, argument]]}. Returns the
     // time from navigation to the page's load, in ms.
     async open(c) {
-      const before = (c.before || []).map((s) => {
+      const scripts = c.before || [];
+      if (scripts.some((s) => Array.isArray(s) && s[0] === 'hold')) scripts.unshift('preserve');
+      const before = scripts.map((s) => {
         const [script, argument] = Array.isArray(s) ? s : [s];
         if (!pageScripts[script]) throw new Error('no page script ' + script);
         return '(' + pageScripts[script] + ')(' + JSON.stringify(argument ?? null) + ');';

@@ -319,7 +319,8 @@ bool BrowserSession::findPage(bool running)
         if (!running || settle(10000).find("[no") == std::string::npos)
             return true;
     }
-    failure_ = "keys did not reach the page";
+    const std::string focus = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
+    failure_ = "keys did not reach the page (its focus, its active element: " + focus + ")";
     return false;
 }
 

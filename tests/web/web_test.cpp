@@ -267,24 +267,21 @@ IN_EACH_ENGINE(FullScreen);
 using Escape = InEachEngine;
 TEST_P(Escape, EndsTheProgramForGoodWithStatusZeroShown)
 {
-    BrowserSession page(GetParam(), PageOptions().withScript("calls"));
+    BrowserSession page(GetParam(), PageOptions().withScript("calls").withScript("preserve"));
     ASSERT_EQ(page.failure(), "");
+    // The canvas as drawn, read back from the page: what the screen shows
+    // follows it when the browser next composes a frame, which a headed
+    // Chromium may leave for a while once nothing is drawn.
+    const std::string snapshot = "canvas.toDataURL()";
+    const std::string turning = page.evaluate(snapshot);
+    timing::pause(1000);
+    ASSERT_TRUE(page.evaluate(snapshot) != turning) << "the canvas did not change while it ran";
     ASSERT_GT(std::stoi(page.evaluate("String(window.__calls)")), 0) << "no callback counted";
+
     expectEscapeEndsItSilently(page);
     EXPECT_TRUE(page.waitFor(status, "pelk-viewer ended with status 0"));
     const std::string calls = page.evaluate("String(window.__calls)");
-    // A headed browser may show the last frame drawn only once it composes
-    // another (measured in Chromium): the picture as it settles, which a
-    // program that went on turning the model would never let it do.
-    std::vector<Rgb> before = page.pixels(0, 0, 600, 560);
-    bool still = false;
-    for (int i = 0; i < 20 && !still; ++i) {
-        timing::pause(100);
-        std::vector<Rgb> now = page.pixels(0, 0, 600, 560);
-        still = changed(now, before) == 0;
-        before = std::move(now);
-    }
-    ASSERT_TRUE(still) << "the picture went on changing after the end";
+    const std::string ended = page.evaluate(snapshot);
     // (No right click: with the program gone the browser's own menu opens.)
     page.tap("a");
     page.tap("h");
@@ -293,7 +290,7 @@ TEST_P(Escape, EndsTheProgramForGoodWithStatusZeroShown)
     page.buttonUp(1);
     timing::pause(1000);
     EXPECT_EQ(page.evaluate("String(window.__calls)"), calls) << "callbacks ran after the end";
-    EXPECT_EQ(changed(before, page.pixels(0, 0, 600, 560)), 0) << "pixels drawn after the end";
+    EXPECT_TRUE(page.evaluate(snapshot) == ended) << "the canvas was drawn after the end";
     EXPECT_EQ(page.readUntil("\n", 500), "[no \n within 500 ms]");
     EXPECT_EQ(page.errors(), "");
 }
