@@ -319,8 +319,8 @@ bool BrowserSession::findPage(bool running)
         if (!running || settle(10000).find("[no") == std::string::npos)
             return true;
     }
-    const std::string focus = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
-    failure_ = "keys did not reach the page (its focus, its active element: " + focus + ")";
+    const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
+    failure_ = "keys did not reach the page (its focus, its active element: " + where + ")";
     return false;
 }
 
