@@ -303,13 +303,11 @@ TEST_P(Console, KeepsItsLastLinesAndFollowsThem)
     ASSERT_EQ(page.failure(), "");
     page.pointer(120, 45);
     page.settle();
-    // Taps as fast as the server takes them: the page tells repeats by the
-    // browser's flag, not by their timing.
+    // At a person's pace: taps sent as fast as the server takes them are
+    // lost in part by WebKitGTK on two busy cores (measured: 116 of 2,101).
     auto taps = [&page](const char* key, int n) {
-        for (int i = 0; i < n; ++i) {
-            page.press(key);
-            page.release(key);
-        }
+        for (int i = 0; i < n; ++i)
+            page.tap(key);
     };
     taps("a", 1000);
     page.tap("b");  // a different line among them
