@@ -200,8 +200,12 @@ class PuppeteerEngine {
   }
 }
 
+// WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
+// WebKitGTK draw): the GPU block list would send a software GL to
+// SwiftShader instead, which draws this page at some 16 frames a second on
+// two cores against 60 (measured).
 const chromiumArgs = [
-  '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--use-angle=gl', '--ignore-gpu-blocklist',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic', '--no-default-browser-check',
   '--disable-background-timer-throttling', '--disable-renderer-backgrounding',

@@ -87,11 +87,11 @@ IN_EACH_ENGINE(Picture);
 // them, and the model turned by one step per drawn frame. Where an outline
 // lies on its own filled polygon the depth test decides pixel by pixel
 // which one shows; the page's lines carry Mesa's depth, and what still
-// differs is single outline pixels, many at the lines' ends. Measured at
-// the three angles: in Firefox and WebKitGTK, which draw WebGL with Mesa as
-// the Linux build does, 2 to 8 of 18,100 to 22,700 model pixels; in
-// Chromium, whose WebGL here is SwiftShader, 76 to 86 (0.4 %). The
-// allowance, 1 %, is about twice the worst of these.
+// differs is single outline pixels. Every engine here draws WebGL with
+// Mesa's llvmpipe, as the Linux build draws: measured at the three angles,
+// 2 to 8 of 18,100 to 22,700 model pixels differ in each (Chromium on
+// SwiftShader, its fallback: 76 to 86). The allowance, 0.1 %, is about
+// twice the worst of these.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 
 // The two 600 x 560 frames one above the other, as a PPM file to look at.
@@ -135,9 +135,9 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
         differ += !near(native[i], web[i], 8);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
-    EXPECT_LT(differ, model / 100) << differ << " of " << model << " model pixels differ; "
-                                   << "both frames, the native one on top: "
-                                   << keepFrames(native, web, platformName(engine), frame);
+    EXPECT_LT(differ, model / 1000) << differ << " of " << model << " model pixels differ; "
+                                    << "both frames, the native one on top: "
+                                    << keepFrames(native, web, platformName(engine), frame);
 }
 
 // The first frame, and frames turned by 18 and 54 degrees (the frames
