@@ -134,14 +134,18 @@ const pageScripts = {
   },
 };
 
-// The pointer's last position in the page, for the tests to find where the
-// page lies on the screen (one real pointer move, then its client
-// position), and the button events the page has seen: the tests wait for
+// The pointer's last position in the page and the moves it has seen, for
+// the tests to find where the page lies on the screen (a real pointer move,
+// then its client position), and the button events the page has seen: the tests wait for
 // the page to see each move and button, which some engines deliver later
 // than the keys sent after them.
-const watchPointer = `window.__pointer = null;
+const watchPointer = `window.__pointer = [];
+  window.__moves = 0;
   window.__buttons = 0;
-  addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; }, true);
+  addEventListener('mousemove', (e) => {
+    window.__pointer = [e.clientX, e.clientY];
+    ++window.__moves;
+  }, true);
   for (const type of ['mousedown', 'mouseup', 'wheel'])
     addEventListener(type, () => { ++window.__buttons; }, true);`;
 

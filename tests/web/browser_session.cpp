@@ -291,20 +291,13 @@ bool BrowserSession::findPage(bool running)
     // Where the page lies on the screen: one real pointer move over it,
     // below the canvas, and the position the page saw.
     const int px = last.x + last.width / 2, py = last.y + last.height - 30;
-    x11::moveTo(dpy_, px, py);
-    std::string seen;
-    for (auto end = after(10000); Clock::now() < end && failure_.empty(); pause(20)) {
-        seen = evaluate("window.__pointer ? window.__pointer.join() : ''");
-        if (!seen.empty())
-            break;
-    }
-    const std::size_t comma = seen.find(',');
-    if (comma == std::string::npos) {
-        failure_ = "the page saw no pointer move: " + seen;
+    int cx = 0, cy = 0;
+    if (!moveAndSee(px, py, cx, cy)) {
+        failure_ = "the page saw no pointer move";
         return false;
     }
-    originX_ = px - std::atoi(seen.c_str());
-    originY_ = py - std::atoi(seen.c_str() + comma + 1);
+    originX_ = px - cx;
+    originY_ = py - cy;
     // A person clicks the picture to type into it: the browser's own
     // controls (its address bar) may have the keyboard after opening a page.
     // The left button is silent in the viewer; the move onto the canvas
@@ -395,20 +388,52 @@ void BrowserSession::focus()
     XSync(dpy_, False);
 }
 
+bool BrowserSession::moveAndSee(int x, int y, int& clientX, int& clientY)
+{
+    const int before = moves_;
+    x11::moveTo(dpy_, x, y);
+    lastX_ = x;
+    lastY_ = y;
+    for (auto end = after(inputWaitMs); Clock::now() < end && failure_.empty(); pause(10)) {
+        const std::string seen = evaluate("[window.__moves, ...window.__pointer].join()");
+        int v[3] = {0, 0, 0};
+        const char* at = seen.c_str();
+        for (int& value : v) {
+            char* next = nullptr;
+            value = int(std::strtol(at, &next, 10));
+            at = *next == ',' ? next + 1 : next;
+        }
+        if (v[0] > before) {
+            moves_ = v[0];
+            clientX = v[1];
+            clientY = v[2];
+            return true;
+        }
+    }
+    return false;
+}
+
 // Without a display (a headless browser) there is no input to give.
 void BrowserSession::pointer(int x, int y)
 {
     if (!dpy_)
         return;
-    const Geometry g = geometry();
-    x11::moveTo(dpy_, g.x + x, g.y + y);
     // Firefox hands pointer moves to the page at its next frame, keys at
     // once: a key pressed straight after a move would overtake it, which no
-    // person's hand is quick enough to do. Wait until the page has seen it.
-    const std::string seen =
-        std::to_string(g.x + x - originX_) + "," + std::to_string(g.y + y - originY_);
-    if (!fullScreenNow_)
-        waitFor("window.__pointer ? window.__pointer.join() : ''", seen, inputWaitMs);
+    // person's hand is quick enough to do. Each move is waited for until
+    // the page has seen it; where it saw it says where the page lies now
+    // (a browser may move it after it opened, measured once in Chromium on
+    // two busy cores), and a move that missed is made again.
+    for (int tries = 0; tries < 3; ++tries) {
+        const Geometry g = geometry();
+        const int sx = g.x + x, sy = g.y + y;
+        int cx = 0, cy = 0;
+        if ((sx == lastX_ && sy == lastY_) || !moveAndSee(sx, sy, cx, cy) || fullScreenNow_ ||
+            (sx - cx == originX_ && sy - cy == originY_))
+            return;
+        originX_ = sx - cx;
+        originY_ = sy - cy;
+    }
 }
 
 void BrowserSession::press(const char* keysym)

@@ -120,6 +120,9 @@ private:
     // keyboard given to the canvas (proven by an echo where it runs).
     bool findPage(bool running);
     void sendButton(unsigned button, bool down);
+    // Moves the pointer to (x, y) on the screen and waits until the page
+    // has seen it move: where in the page, or false if it saw none.
+    bool moveAndSee(int x, int y, int& clientX, int& clientY);
 
     Platform engine_;
     std::unique_ptr<XServer> server_;
@@ -129,6 +132,8 @@ private:
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
     bool fullScreenNow_ = false;     // as geometry() last found it
     int buttons_ = 0;                // button events sent to the page
+    int moves_ = 0;                  // pointer moves the page has seen
+    int lastX_ = -1, lastY_ = -1;    // where the pointer was last sent, on the screen
     pid_t helper_ = -1, browser_ = -1;
     int toHelper_ = -1, fromHelper_ = -1;
     std::string pending_;   // bytes read from the helper beyond the last line
