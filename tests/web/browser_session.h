@@ -6,7 +6,9 @@
 // (browser_driver.js) starts the browser and serves the page; the driver is
 // used only for what no person's input can do (opening the page, reading
 // its panels and its state). Any URL can be opened, so that a tool can hold
-// someone else's page to the same checks.
+// someone else's page to the same checks: a page laid out as this one is
+// (its canvas #canvas, its console #console one element a line, marked
+// data-done once ended, and its status in body's data-exit-status).
 #pragma once
 
 #include <X11/Xlib.h>
