@@ -305,8 +305,18 @@ bool BrowserSession::findPage(bool running)
     // On busy cores a click can come before the browser is ready for it:
     // a person would click again.
     for (int click = 0; click < 3; ++click) {
-        focus();
         pointer(1 + click, 1);
+        // The window under the pointer holds the page: the largest one may
+        // have been another of the browser's (seen on a first start in a
+        // fresh root, where the page then never had the keyboard).
+        Window pointerRoot = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(dpy_, DefaultRootWindow(dpy_), &pointerRoot, &child, &rx, &ry, &wx, &wy,
+                          &mask) &&
+            child)
+            window_ = clientOf(dpy_, child);
+        focus();
         buttonDown(1);
         buttonUp(1);
         if (!running || settle(10000).find("[no") == std::string::npos)
