@@ -68,6 +68,18 @@ require_commands() {
     return 1
 }
 
+# in_background COMMAND...: runs the command as a job of this shell, with
+# this shell's standard input (bash gives a job /dev/null unless it is
+# redirected explicitly), and returns its status. A signal then runs the
+# script's trap at once, where bash would first wait for a command in the
+# foreground to end; the trap finds the job still running with `jobs -p`.
+in_background() {
+    local status=0
+    "$@" 0<&0 &
+    wait $! || status=$?
+    return "$status"
+}
+
 # build_web WERROR: the page, with emscripten, in build/web.
 build_web() {
     emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
