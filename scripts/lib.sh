@@ -32,6 +32,10 @@ packages_fresh_machine=(debootstrap)
 packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
 command -v npm >/dev/null || packages_web+=(npm)
 
+# The machine's apt cache, which scripts/test-fresh-machine lends its roots.
+# shellcheck disable=SC2034  # read by the scripts that source this
+apt_archives=/var/cache/apt/archives
+
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
     local part list
