@@ -84,6 +84,15 @@ in_background() {
     return "$status"
 }
 
+# stale_overrides REPORT: the lines of a lintian report (made with --info)
+# that name an override of the package that silenced nothing. lintian only
+# informs about those, so without this an override that no longer applies
+# would stay unseen, hiding the tag should it ever apply again for another
+# reason.
+stale_overrides() {
+    grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
+}
+
 # build_web WERROR: the page, with emscripten, in build/web.
 build_web() {
     emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
