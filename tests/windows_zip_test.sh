@@ -18,6 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/lib.sh
+. "$here/../scripts/lib.sh"
+require_commands wrestool icotool x86_64-w64-mingw32-objdump strings
 
 name=$(basename "$zip" .zip)
 [[ $name == "pelk-viewer-$version-win64" ]] || fail "zip named $name.zip, not pelk-viewer-$version-win64.zip"
