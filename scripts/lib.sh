@@ -39,6 +39,11 @@ packages_fresh_machine=(debootstrap)
 packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
 command -v npm >/dev/null || packages_web+=(npm)
 
+# The CTest labels that the native suite leaves out: the heavy suites, each
+# run by a script of its own, and memcheck (scripts/ci-checks).
+# shellcheck disable=SC2034  # read by the scripts that source this
+native_suite_leaves_out='^(desktops|windows|arm64|valgrind|web)$'
+
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
     local part list
