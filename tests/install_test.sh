@@ -106,6 +106,6 @@ if [[ $arch == "$(dpkg --print-architecture)" ]]; then
     PELK_VIEWER=$viewer "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'
 else
     require_commands qemu-aarch64-static
-    PELK_VIEWER="$source/tests/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer "$e2e" \
+    PELK_VIEWER="$source/tests/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
         --gtest_filter='Echo.Mouse:EscapeKey.*'
 fi
