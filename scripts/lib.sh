@@ -25,6 +25,13 @@ packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
 packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
     icoutils zip unzip git)
+# The arm64 build, cross-compiled and run under qemu: the cross compiler, the
+# viewer's libraries and Mesa's driver for arm64, and the emulator. The tests
+# are native programs that drive the arm64 viewer, so they need no :arm64
+# libraries of their own; the trace test preloads apitrace's arm64 tracer
+# into it. ensure-packages adds the architecture to dpkg first.
+packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:arm64
+    libgl1-mesa-dri:arm64 libx11-dev:arm64 apitrace-tracers:arm64 qemu-user-static)
 packages_fresh_machine=(debootstrap)
 # emscripten and Chromium are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
@@ -35,6 +42,11 @@ command -v npm >/dev/null || packages_web+=(npm)
 # The machine's apt cache, which scripts/test-fresh-machine lends its roots.
 # shellcheck disable=SC2034  # read by the scripts that source this
 apt_archives=/var/cache/apt/archives
+
+# The CTest labels that the native suite leaves out: the heavy suites, each
+# run by a script of its own, and memcheck (scripts/ci-checks).
+# shellcheck disable=SC2034  # read by the scripts that source this
+native_suite_leaves_out='^(desktops|windows|arm64|valgrind|web)$'
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {

@@ -27,26 +27,31 @@ suite_of() {  # suite_of FILE
     *) echo native ;;
     esac
 }
-# A tool that only a test of another suite uses, though its file is the
-# native suite's: the memcheck case of faults_test.cpp (CTest label
-# valgrind) runs in scripts/ci-checks.
-declare -A tool_suite=([valgrind]=checks)
+# Tools that only another suite's tests use, though the file that starts
+# them is shared (support/, for every platform's sessions) or the native
+# suite's: Wine for the Windows build, qemu for the arm64 one, valgrind for
+# the memcheck case of faults_test.cpp (CTest label valgrind), which
+# scripts/ci-checks runs.
+declare -A tool_suite=([wine]=windows [wineserver]=windows [qemu-aarch64-static]=arm64
+                       [valgrind]=checks)
 # The script that installs each suite's packages: its ensure_parts and
 # parts=(...) lines name the parts.
 declare -A installer=([native]=test.sh [windows]=scripts/test-windows [desktops]=scripts/test-desktops
-                      [web]=scripts/test-web [checks]=scripts/ci-checks)
+                      [web]=scripts/test-web [arm64]=scripts/test-arm64 [checks]=scripts/ci-checks)
 # The package of a tool that other suites than the native one bring, for a
 # machine that has only the native suite's packages (dpkg cannot tell
 # there). Where the tool is installed, dpkg must agree.
 declare -A package_of_tool=([wine]=wine [wineserver]=libwine [valgrind]=valgrind
-                            [x86_64-w64-mingw32-objdump]=binutils-mingw-w64-x86-64)
+                            [x86_64-w64-mingw32-objdump]=binutils-mingw-w64-x86-64
+                            [qemu-aarch64-static]=qemu-user-static)
 
 # packages SUITE: a file of the suite's packages and all that apt installs
 # with them, one a line. Made for every suite at once, below.
 packages() { echo "$work/packages-$1"; }
 list_packages() {  # list_packages SUITE: makes that file
     local parts listed
-    read -r -a parts <<<"$(sed -nE 's/^(ensure_parts|parts=\()([a-z_ ]+)\)?$/\2/p' "${installer[$1]}" | tr '\n' ' ')"
+    read -r -a parts <<<"$(sed -nE 's/^(ensure_parts|parts=\()([a-z0-9_ ]+)\)?$/\2/p' "${installer[$1]}" | tr '\n' ' ')"
+    ((${#parts[@]})) || { echo "FAIL: no ensure_parts line in ${installer[$1]}" >&2; return 1; }
     mapfile -t listed < <(suite_packages build "${parts[@]}")
     { printf '%s\n' "${listed[@]}"
       apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \

@@ -11,7 +11,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <sstream>
 
 #include "desktop.h"
+#include "shared/checks.h"
 #include "support/timing.h"
 #include "support/viewer_session.h"
 
@@ -60,15 +60,6 @@ void close(ViewerSession& viewer, Closing how)
         viewer.closeThroughWindowManager();
     else
         viewer.closeWithDeleteWindow();
-}
-
-std::string describeExit(int status)
-{
-    if (status == -1)
-        return "still running";
-    if (WIFSIGNALED(status))
-        return "killed by signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(WEXITSTATUS(status));
 }
 
 const char* const i3Tiling = "# i3 config file (v4)\nfont pango:monospace 8\n";
@@ -141,7 +132,6 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     // Maps and draws: white, with the model in its colours.
     ViewerSession viewer(onDesktop(desktop));
     ASSERT_EQ(viewer.failure(), "");
-    const Rgb white = rgb(1, 1, 1);
     const Geometry opened = viewer.settledGeometry();
     if (kind.tiling) {
         EXPECT_TRUE(opened.width > 600 && opened.height > 560) << "tile: " << show(opened);
@@ -149,14 +139,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         EXPECT_EQ(opened.width, 600) << show(opened);
         EXPECT_EQ(opened.height, 560) << show(opened);
     }
-    const int w = opened.width, h = opened.height;
-    for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
-        EXPECT_TRUE(viewer.waitForPixel(x, y, white, slow))
-            << "at (" << x << ", " << y << "): expected " << white << ", observed "
-            << viewer.pixel(x, y);
-    const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    EXPECT_GT(viewer.count(fill), 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(viewer.count(outline), 200) << "pixels in the outline colour " << outline;
+    expectWhiteWithTheModel(viewer, slow);
 
     // The window says whose it is, as this desktop's display has it.
     EXPECT_EQ(viewer.property("WM_CLASS", XA_STRING), "pelk-viewer\0pelk-viewer\0"s);
@@ -178,9 +161,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
 
     std::string fullCell = "not checked (smoke case)", backCell = fullCell;
     if (!kind.smokeOnly) {
-        Display* dpy = desktop.display();
-        const Geometry screen{0, 0, DisplayWidth(dpy, DefaultScreen(dpy)),
-                              DisplayHeight(dpy, DefaultScreen(dpy))};
+        const Geometry screen = viewer.screen();
         viewer.tap("F11");
         EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
         EXPECT_TRUE(viewer.waitForGeometry(screen, slow))
@@ -218,9 +199,8 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     }
 
     close(viewer, kind.closing);
-    const int status = viewer.waitForExit(15000);
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "closing: " << describeExit(status) << "; standard error: " << viewer.errors();
+    EXPECT_TRUE(endsWithStatusZero(viewer, 15000))
+        << "closing; standard error: " << viewer.errors();
 
     if (!HasFailure()) {
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -230,7 +210,7 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         writeResult(kind, {show(opened), fullCell, backCell,
                            (kind.closing == Closing::NetCloseWindow ? "_NET_CLOSE_WINDOW"
                                                                     : "WM_DELETE_WINDOW") +
-                               " → "s + describeExit(status),
+                               " → "s + show(viewer.waitForEnd(0)),
                            time.str()});
     }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/checks.h"
 #include "support/timing.h"
 #include "support/viewer_session.h"
 
@@ -120,7 +121,7 @@ TEST(EchoDelivery, AfterKeyEchoesFailTheNextEchoArrivesOnceThereIsRoom)
     viewer.tap("a");
     viewer.tap("g");
     viewer.tap("F11");
-    ASSERT_TRUE(viewer.waitForGeometry({0, 0, viewer.screenWidth(), viewer.screenHeight()}));
+    ASSERT_TRUE(viewer.waitForGeometry(viewer.screen()));
     ASSERT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 1, 0.3)));
     const std::string held = readAvailable(fds[0]);
     ASSERT_EQ(held.find("Pressed F11"), std::string::npos) << "the pipe never filled";

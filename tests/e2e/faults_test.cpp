@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shared_cases.h"
+#include "shared/checks.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -238,14 +238,12 @@ TEST(DesktopFaults, XServerDiesTheViewerEndsWithStatusOneAndSaysSo)
     ASSERT_EQ(viewer.failure(), "");
     auto killed = std::chrono::steady_clock::now();
     viewer.killXServer();
-    int status = viewer.waitForExit(5000);
+    const Ending ending = viewer.waitForEnd(5000);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - killed)
                   .count();
-    ASSERT_NE(status, -1) << "still running 5 s after the X server died";
+    ASSERT_EQ(show(ending), "status 1") << "5 s after the X server died";
     EXPECT_LE(ms, 1000) << "ended " << ms << " ms after the X server died";
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
     // Xlib words it one of two ways, by the error its last read happened to
     // see: a broken connection, or a fatal IO error. Both name the server.
     const std::string err = viewer.errors();
@@ -272,7 +270,7 @@ TEST_P(WindowManagerDies, TheViewerDrawsAndEchoesOn)
     if (fullScreen) {
         viewer.tap("F11");
         ASSERT_EQ(viewer.settle(), "Pressed F11\n");
-        ASSERT_TRUE(viewer.waitForGeometry({0, 0, viewer.screenWidth(), viewer.screenHeight()}));
+        ASSERT_TRUE(viewer.waitForGeometry(viewer.screen()));
     }
     viewer.killWindowManager();
 
@@ -304,10 +302,10 @@ TEST(DesktopFaults, FullScreenFollowsTheScreenAsItIsResized)
     viewer.settle();
     viewer.tap("F11");
     ASSERT_EQ(viewer.settle(), "Pressed F11\n");
-    const int width = viewer.screenWidth(), height = viewer.screenHeight();
-    ASSERT_TRUE(viewer.waitForGeometry({0, 0, width, height}));
+    const Geometry screen = viewer.screen();
+    ASSERT_TRUE(viewer.waitForGeometry(screen));
 
-    for (auto [w, h] : {std::pair{1024, 768}, {800, 600}, {width, height}}) {
+    for (auto [w, h] : {std::pair{1024, 768}, {800, 600}, {screen.width, screen.height}}) {
         ASSERT_TRUE(viewer.setScreenSize(w, h)) << "RandR refused " << w << "x" << h;
         EXPECT_TRUE(viewer.waitForGeometry({0, 0, w, h}))
             << "screen " << w << "x" << h << ", window " << viewer.geometry().width << "x"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "shared/checks.h"
 #include "support/calls.h"
 #include "support/mesh_tables.h"
 #include "support/viewer_session.h"
@@ -239,8 +240,8 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         ViewerSession viewer(
             SessionOptions().withWrapper({"apitrace", "trace", "--output", trace}));
         ASSERT_EQ(viewer.failure(), "");
-        screenW = viewer.screenWidth();
-        screenH = viewer.screenHeight();
+        screenW = viewer.screen().width;
+        screenH = viewer.screen().height;
         viewer.focus();
         viewer.pointer(10, 10);
         viewer.settle();

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The window as a person sees it: where it opens, its buffers, full screen
-// and closing under a real window manager, what it shows, key repeat.
+// and closing under a real window manager, what it shows.
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
-#include "shared_cases.h"
+#include "shared/checks.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -66,13 +66,6 @@ TEST(Picture, ModelInItsColoursOnTheBackgroundEachLetterSets)
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
     expectModelOnEachBackground(viewer);
-}
-
-TEST(KeyRepeat, HeldKeysRepeatUntilF1SwitchesRepeatsOff)
-{
-    ViewerSession viewer;
-    ASSERT_EQ(viewer.failure(), "");
-    expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(viewer, 5, 5);
 }
 
 class UnderWindowManager : public ::testing::Test {

@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "shared_cases.h"
+#include "shared/checks.h"
+#include "shared/echo_cases.h"
 #include "support/timing.h"
 #include "support/viewer_session.h"
+#include "support/wine.h"
 #include "support/xwindow.h"
 #include "window_icon.h"
 
@@ -34,32 +36,12 @@ std::string winePrefix()
 
 SessionOptions underWine(bool windowManager = false)
 {
-    SessionOptions options;
-    options.windowManager = windowManager;
-    options.wrapper = {"env", "WINEPREFIX=" + winePrefix(), "WINEDEBUG=-all", "wine"};
-    options.separateMoves = true;
-    return options;
+    return SessionOptions().underWine(winePrefix()).withWindowManager(windowManager);
 }
-
-// Each test gets a wineserver of its own: one left from the last test would
-// still hold on to that test's X server, gone by now.
-struct FreshWineserver {
-    FreshWineserver() { stopWineserver(); }
-    ~FreshWineserver() { stopWineserver(); }
-    static void stopWineserver()
-    {
-        Child server = spawn({"wineserver", "-k"}, {"WINEPREFIX=" + winePrefix()});
-        if (waitFor(server.pid, 10000) == -1)
-            stop(server.pid);
-        for (int fd : {server.out, server.err})
-            if (fd >= 0)
-                close(fd);
-    }
-};
 
 class OnWindows : public ::testing::Test {
 protected:
-    FreshWineserver wineserver;  // first in, last out: outlives the viewer
+    FreshWineserver wineserver{winePrefix()};  // first in, last out: outlives the viewer
     ViewerSession viewer{underWine()};
 };
 
@@ -81,8 +63,8 @@ TEST_F(OnWindows, OpensWithItsDrawingAreaInsideAFrameAtItsPosition)
 TEST_F(OnWindows, StartsWithOneMoveToTheScreensCentre)
 {
     ASSERT_EQ(viewer.failure(), "");
-    Geometry g = viewer.geometry();
-    const int x = viewer.screenWidth() / 2 - g.x, y = viewer.screenHeight() / 2 - g.y;
+    const Geometry g = viewer.geometry(), screen = viewer.screen();
+    const int x = screen.width / 2 - g.x, y = screen.height / 2 - g.y;
     EXPECT_EQ(viewer.settle(),
               "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
 }
@@ -151,35 +133,25 @@ TEST_F(OnWindows, ShowsTheModelOnEachBackground)
     expectModelOnEachBackground(viewer);
 }
 
+// The first move, to the screen's centre, goes with the moves into the
+// window before the first case.
 class EchoOnWindows : public OnWindows {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(viewer.failure(), "");
-        viewer.focus();
-        viewer.pointer(120, 45);
-        viewer.settle();  // the first move and the one into the window
-    }
+    void SetUp() override { ASSERT_EQ(viewer.failure(), ""); }
 };
 
-TEST_F(EchoOnWindows, CharacterKeyPresses)
-{
-    runCases(viewer, characterKeyCases(), Platform::Windows);
-}
+TEST_F(EchoOnWindows, CharacterKeyPresses) { runCases(viewer, characterKeyCases()); }
 
 TEST_F(EchoOnWindows, PositionFollowsThePointerInsideTheWindow)
 {
-    runCases(viewer, positionCases(), Platform::Windows);
+    runCases(viewer, positionCases());
 }
 
-TEST_F(EchoOnWindows, ActionLettersActOnRelease)
-{
-    runCases(viewer, actionLetterCases(), Platform::Windows);
-}
+TEST_F(EchoOnWindows, ActionLettersActOnRelease) { runCases(viewer, actionLetterCases()); }
 
-TEST_F(EchoOnWindows, SpecialKeys) { runCases(viewer, specialKeyCases(), Platform::Windows); }
+TEST_F(EchoOnWindows, SpecialKeys) { runCases(viewer, specialKeyCases()); }
 
-TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases(), Platform::Windows); }
+TEST_F(EchoOnWindows, Mouse) { runCases(viewer, mouseCases()); }
 
 // Wine turns the X server's auto-repeat into repeated key-down messages,
 // which the toolkit drops while F1 has switched repeats off.
@@ -223,7 +195,7 @@ TEST_F(OnWindows, RunsOnWhenItsConsoleReaderHasGone)
 
 class OnWindowsUnderWindowManager : public ::testing::Test {
 protected:
-    FreshWineserver wineserver;
+    FreshWineserver wineserver{winePrefix()};
     ViewerSession viewer{underWine(true)};
 };
 
@@ -249,7 +221,7 @@ TEST_F(OnWindowsUnderWindowManager, F11CoversTheScreenAndComesBackWhereItOpened)
 // viewer: its process and its window go.
 TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
 {
-    FreshWineserver wineserver;
+    FreshWineserver wineserver{winePrefix()};
     SessionOptions options = underWine(true);
     options.wrapper.insert(options.wrapper.end(), {"start", "/unix"});
     ViewerSession viewer{options};
@@ -269,7 +241,7 @@ TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
     // The echo goes to the console, not to the standard output it was given.
     viewer.focus();
     viewer.tap("a");
-    EXPECT_EQ(viewer.readUntil("Pressed key", 1000), "");
+    EXPECT_EQ(viewer.readUntil("Pressed key", 1000), "[no Pressed key within 1000 ms]");
 
     sendToRoot(viewer.display(), console, "_NET_CLOSE_WINDOW", CurrentTime, 2);
     XSync(viewer.display(), False);

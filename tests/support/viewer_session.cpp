@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The real viewer driven from outside: its start, input, output and end.
+// A viewer on an X server driven from outside: its start, input, output and end.
 #include "viewer_session.h"
 
 #include <X11/Xatom.h>
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 
 #include "support/timing.h"
 #include "support/x11_input.h"
@@ -23,17 +25,16 @@ using timing::after;
 using timing::Clock;
 using timing::pause;
 
-::testing::AssertionResult endsWithStatusZero(ViewerSession& viewer, int timeoutMs)
-{
-    int status = viewer.waitForExit(timeoutMs);
-    if (status == -1)
-        return ::testing::AssertionFailure() << "still running after " << timeoutMs << " ms";
-    if (WIFSIGNALED(status))
-        return ::testing::AssertionFailure() << "killed by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) != 0)
-        return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
-    return ::testing::AssertionSuccess();
-}
+namespace {
+
+// The platforms a PELK_VIEWER_PLATFORM can name: builds that run on an X server.
+const struct {
+    const char* name;
+    Platform platform;
+} platformNames[] = {
+    {"linux", Platform::Linux}, {"arm64", Platform::Arm64}, {"windows", Platform::Windows}};
+
+}  // namespace
 
 std::string viewerPath()
 {
@@ -41,8 +42,30 @@ std::string viewerPath()
     return path ? path : pelkViewerDefault;
 }
 
+SessionOptions& SessionOptions::underWine(const std::string& prefix)
+{
+    wrapper = {"env", "WINEPREFIX=" + prefix, "WINEDEBUG=-all", "wine"};
+    separateMoves = true;
+    return set(platform, Platform::Windows);
+}
+
 ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(options.separateMoves)
 {
+    if (options.platform) {
+        platform_ = *options.platform;
+    } else if (const char* named = std::getenv("PELK_VIEWER_PLATFORM")) {
+        bool known = false;
+        for (const auto& p : platformNames)
+            if (std::strcmp(named, p.name) == 0) {
+                platform_ = p.platform;
+                known = true;
+            }
+        if (!known) {
+            failure_ =
+                "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of linux, arm64, windows";
+            return;
+        }
+    }
     std::string displayName = options.displayName;
     std::vector<std::string> env = options.displayEnv;
     if (displayName.empty()) {
@@ -74,7 +97,7 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     }
 
     std::vector<std::string> command = options.wrapper;
-    command.push_back(viewerPath());
+    command.push_back(options.viewer.empty() ? viewerPath() : options.viewer);
     command.insert(command.end(), options.args.begin(), options.args.end());
     env.insert(env.end(), options.env.begin(), options.env.end());
     // The sanitizer build's tests name a library to preload into the viewer
@@ -86,23 +109,33 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
         fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
-    for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20))
+    for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20)) {
         window_ = findWindowByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
+        // One that failed is not waited for; a wrapper may end with status
+        // 0 once it has started the viewer (wine's start does).
+        if (!window_ && reap(0).kind != Ending::Running && ending_.code != 0)
+            break;
+    }
     if (!window_) {
-        failure_ = "the viewer's window did not appear; standard error: " + errors();
+        failure_ = "the viewer's window did not appear" +
+                   (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
+                   "; standard error: " + errors();
         return;
     }
     // The first frame clears to white.
     bool drawn = false;
     for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20))
         drawn = viewable() && near(pixel(2, 2), rgb(1, 1, 1));
-    if (!drawn)
-        failure_ = "the viewer's window was never drawn";
+    if (!drawn) {
+        std::ostringstream seen;
+        seen << pixel(2, 2);
+        failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
+    }
 }
 
 ViewerSession::~ViewerSession()
 {
-    if (viewer_.pid > 0 && !exited_)
+    if (viewer_.pid > 0 && ending_.kind == Ending::Running)
         stop(viewer_.pid);
     for (int fd : {viewer_.out, viewer_.err, wm_.out, wm_.err})
         if (fd >= 0)
@@ -122,7 +155,20 @@ void ViewerSession::closeStdoutPipe()
 
 void ViewerSession::sync() const { XSync(dpy_, False); }
 
-Geometry ViewerSession::geometry() const { return x11::placeOf(dpy_, window_); }
+Geometry ViewerSession::geometry() { return x11::placeOf(dpy_, window_); }
+
+Geometry ViewerSession::screen()
+{
+    // The root's size now: DisplayWidth() keeps the size at connection.
+    XWindowAttributes root{};
+    XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
+    return {0, 0, root.width, root.height};
+}
+
+std::vector<Rgb> ViewerSession::pixels(int x, int y, int width, int height)
+{
+    return x11::pixels(dpy_, window_, x, y, width, height);
+}
 
 bool ViewerSession::viewable() const
 {
@@ -130,7 +176,7 @@ bool ViewerSession::viewable() const
     return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
 }
 
-Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs) const
+Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs)
 {
     Geometry last = geometry();
     auto still = Clock::now();
@@ -144,29 +190,6 @@ Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs) const
         }
     }
     return last;
-}
-
-int ViewerSession::screenWidth() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
-int ViewerSession::screenHeight() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
-
-bool ViewerSession::waitForGeometry(const Geometry& e, int timeoutMs) const
-{
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
-        if (geometry() == e)
-            return true;
-    }
-    return false;
-}
-
-Rgb ViewerSession::pixel(int x, int y) const { return x11::pixels(dpy_, window_, x, y, 1, 1)[0]; }
-
-int ViewerSession::count(const Rgb& colour) const
-{
-    Geometry g = geometry();
-    int n = 0;
-    for (const Rgb& c : x11::pixels(dpy_, window_, 0, 0, g.width, g.height))
-        n += near(c, colour, 2);
-    return n;
 }
 
 std::string ViewerSession::property(const char* name, Atom type) const
@@ -186,14 +209,6 @@ std::string ViewerSession::property(const char* name, Atom type) const
         XFree(data);
     }
     return value;
-}
-
-bool ViewerSession::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs) const
-{
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(10))
-        if (near(pixel(x, y), expected))
-            return true;
-    return false;
 }
 
 void ViewerSession::focus()
@@ -221,16 +236,6 @@ void ViewerSession::press(const char* keysym) { x11::key(dpy_, keysym, true); }
 
 void ViewerSession::release(const char* keysym) { x11::key(dpy_, keysym, false); }
 
-void ViewerSession::tap(const char* keysym)
-{
-    press(keysym);
-    // The toolkit takes a release and a press less than a millisecond
-    // apart for an auto-repeat.
-    pause(5);
-    release(keysym);
-    pause(5);
-}
-
 void ViewerSession::buttonDown(unsigned button) { x11::button(dpy_, button, true); }
 
 void ViewerSession::buttonUp(unsigned button) { x11::button(dpy_, button, false); }
@@ -255,83 +260,65 @@ bool ViewerSession::readMore(int timeoutMs)
     return true;
 }
 
-std::size_t ViewerSession::awaitOutput(const std::string& text, std::size_t from,
-                                       Clock::time_point end)
+std::size_t ViewerSession::awaitOutput(const std::string& text, Clock::time_point end)
 {
-    for (;;) {
+    for (std::size_t from = 0;;) {
         std::size_t at = output_.find(text, from);
         if (at != std::string::npos)
             return at;
+        // Only what comes next can complete it: no need to search again
+        // what has been searched.
+        from = output_.size() >= text.size() ? output_.size() - text.size() + 1 : 0;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0 || !readMore(int(left.count())))
             return std::string::npos;
-        readMore(int(left.count()));
     }
-}
-
-std::string ViewerSession::settle(int timeoutMs)
-{
-    // Two marker keys in turn: a tap of the same key straight after the last
-    // one could be taken for an auto-repeat (and dropped while repeats are
-    // suppressed) if the viewer handles the first release late.
-    const char* key = markerKey_ ? "z" : "x";
-    markerKey_ = !markerKey_;
-    tap(key);
-    // The window may have moved since the pointer did, so any position.
-    const std::string marker = "Pressed key : "s + key + " at position : (";
-    const auto end = after(timeoutMs);
-    std::size_t at = awaitOutput(marker, 0, end);
-    std::size_t close = at == std::string::npos ? at : awaitOutput(")\n", at, end);
-    if (close != std::string::npos) {
-        std::string before = output_.substr(0, at);
-        output_.erase(0, close + 2);
-        return before;
-    }
-    std::string all = output_;
-    output_.clear();
-    return all + "[no echo of the " + key + " marker within " + std::to_string(timeoutMs) + " ms]";
 }
 
 std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
 {
-    std::size_t at = awaitOutput(text, 0, after(timeoutMs));
-    std::size_t upTo = at == std::string::npos ? output_.size() : at + text.size();
-    std::string read = output_.substr(0, upTo);
-    output_.erase(0, upTo);
+    std::size_t at = awaitOutput(text, after(timeoutMs));
+    if (at == std::string::npos) {
+        std::string all;
+        all.swap(output_);
+        return all + "[no " + text + " within " + std::to_string(timeoutMs) + " ms]";
+    }
+    std::string read = output_.substr(0, at + text.size());
+    output_.erase(0, at + text.size());
     return read;
-}
-
-bool ViewerSession::waitForOutput(const std::string& text, int timeoutMs)
-{
-    const std::string read = readUntil(text, timeoutMs);
-    return read.size() >= text.size() &&
-           read.compare(read.size() - text.size(), text.size(), text) == 0;
 }
 
 std::string ViewerSession::drain(int timeoutMs)
 {
     for (auto end = after(timeoutMs); Clock::now() < end;) {
-        if (!readMore(50) && waitForExit(0) != -1) {
+        if (readMore(50))
+            continue;
+        if (waitForEnd(0).kind != Ending::Running) {
             while (readMore(0)) {
             }
             break;
         }
+        pause(10);  // the pipe at its end, the viewer not yet
     }
-    std::string all = output_;
-    output_.clear();
+    std::string all;
+    all.swap(output_);
     return all;
 }
 
-int ViewerSession::waitForExit(int timeoutMs)
+Ending ViewerSession::waitForEnd(int timeoutMs) { return reap(timeoutMs); }
+
+Ending ViewerSession::reap(int timeoutMs)
 {
-    if (!exited_) {
-        int status = ::waitFor(viewer_.pid, timeoutMs);
-        if (status == -1)
-            return -1;
-        exited_ = true;
-        status_ = status;
-    }
-    return status_;
+    if (ending_.kind != Ending::Running || viewer_.pid <= 0)
+        return ending_;
+    const int status = ::waitFor(viewer_.pid, timeoutMs);
+    if (status == -1)
+        return ending_;
+    if (WIFSIGNALED(status))
+        ending_ = {Ending::Killed, WTERMSIG(status)};
+    else
+        ending_ = {Ending::Exited, WEXITSTATUS(status)};
+    return ending_;
 }
 
 void ViewerSession::closeThroughWindowManager()

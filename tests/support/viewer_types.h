@@ -30,3 +30,8 @@ struct Ending {
     int code = -1;  // the exit status, or the signal that killed it
 };
 std::string show(const Ending& e);  // "status 0", "killed by signal 9", "still running"
+
+// Text in quotes with C's escapes, so that every byte of an echo shows:
+// line breaks, control bytes and bytes beyond ASCII written out
+// ("Pressed key : \x01 at position : (1,2)\n").
+std::string quoted(const std::string& text);

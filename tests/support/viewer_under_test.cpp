@@ -44,7 +44,32 @@ std::string show(const Ending& e)
     return "still running";
 }
 
-const char* name(Platform p)
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (byte < 0x20 || byte >= 0x7f) {
+                const char* const hex = "0123456789abcdef";
+                out += "\\x";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+const char* platformName(Platform p)
 {
     switch (p) {
     case Platform::Linux: return "Linux";
@@ -72,6 +97,21 @@ void ViewerUnderTest::tap(const char* keysym)
     pause(5);
 }
 
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+bool ViewerUnderTest::waitForOutput(const std::string& text, int timeoutMs)
+{
+    return endsWith(readUntil(text, timeoutMs), text);
+}
+
 std::string ViewerUnderTest::settle(int timeoutMs)
 {
     // Two marker keys in turn: a tap of the same key straight after the last
@@ -83,11 +123,10 @@ std::string ViewerUnderTest::settle(int timeoutMs)
     // The window may have moved since the pointer did, so any position.
     const std::string marker = std::string("Pressed key : ") + key + " at position : (";
     std::string read = readUntil(marker, timeoutMs);
-    if (read.size() < marker.size() ||
-        read.compare(read.size() - marker.size(), marker.size(), marker) != 0)
+    if (!endsWith(read, marker))
         return read + "[no echo of the " + key + " marker]";
     const std::string rest = readUntil(")\n", timeoutMs);
-    if (rest.size() < 2 || rest.compare(rest.size() - 2, 2, ")\n") != 0)
+    if (!endsWith(rest, ")\n"))
         return read + rest;
     return read.substr(0, read.size() - marker.size());
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A viewer under test, whatever runs it: the native build, or the .exe under
 // Wine, on an X server; the page in a browser engine. Each platform's session
-// implements this, and every shared check (e2e/shared_checks.h) and echo case
-// is written once against it. Input is given as a person gives it: X11 keysym
+// implements this, and every shared check and echo case (shared/) is
+// written once against it. Input is given as a person gives it: X11 keysym
 // names, X11 button numbers, pointer positions relative to the drawing area.
 #pragma once
 
@@ -14,7 +14,7 @@
 // Where the viewer runs, for what a platform delivers differently: a case
 // names its differences by these.
 enum class Platform { Linux, Arm64, Windows, Chromium, Firefox, WebKit };
-const char* name(Platform p);  // "Linux", "arm64 under qemu", "Windows", ...
+const char* platformName(Platform p);  // "Linux", "arm64 under qemu", "Windows", ...
 bool isBrowser(Platform p);
 
 class ViewerUnderTest {
@@ -43,6 +43,8 @@ public:
     // including it; if it does not come in time, all there was and a note
     // "[no ... within N ms]".
     virtual std::string readUntil(const std::string& text, int timeoutMs = 10000) = 0;
+    // readUntil(), and whether `text` came.
+    bool waitForOutput(const std::string& text, int timeoutMs = 10000);
     // Reads until the viewer ends (or timeoutMs); returns all that came.
     virtual std::string drain(int timeoutMs = 10000) = 0;
     // Taps a marker key and reads the echo up to the marker's own, so that

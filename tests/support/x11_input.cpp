@@ -15,9 +15,9 @@ void key(Display* dpy, const char* keysym, bool down)
     XSync(dpy, False);
 }
 
-void button(Display* dpy, unsigned number, bool down)
+void button(Display* dpy, unsigned button, bool down)
 {
-    XTestFakeButtonEvent(dpy, number, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(dpy, button, down ? True : False, CurrentTime);
     XSync(dpy, False);
 }
 

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// The shared behaviour checks, on any viewer under test.
+#include "shared/checks.h"
+
+#include <string>
+#include <utility>
+
+#include "support/timing.h"
+
+namespace {
+
+std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+// The background a colour letter's release leaves, in the order they are tried.
+const struct {
+    const char* letter;
+    Rgb background;
+} letterBackgrounds[] = {
+    {"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},    {"h", rgb(0, 0, 0)},
+    {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
+    {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
+
+}  // namespace
+
+::testing::AssertionResult endsWithStatusZero(ViewerUnderTest& viewer, int timeoutMs)
+{
+    const Ending ending = viewer.waitForEnd(timeoutMs);
+    if (ending.kind == Ending::Exited && ending.code == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected status 0, seen " << show(ending)
+           << (ending.kind == Ending::Running ? " after " + std::to_string(timeoutMs) + " ms" : "");
+}
+
+void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
+{
+    const Rgb white = rgb(1, 1, 1);
+    const Geometry g = viewer.geometry();
+    for (auto [x, y] :
+         {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
+        if (!viewer.waitForPixel(x, y, white, timeoutMs))
+            ADD_FAILURE() << "the background at " << at(x, y) << ": expected " << white << ", seen "
+                          << viewer.pixel(x, y);
+
+    // The model turns: its colours, wherever it is now.
+    const struct {
+        const char* part;
+        Rgb colour;
+        int least;
+    } parts[] = {{"fill", rgb(0.97, 0.83, 0.7), 5000}, {"outline", rgb(0.92, 0.78, 0.6), 200}};
+    for (const auto& p : parts)
+        if (const int n = viewer.count(p.colour); n <= p.least)
+            ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
+                          << ": expected more than " << p.least << ", seen " << n;
+}
+
+void expectModelOnEachBackground(ViewerUnderTest& viewer)
+{
+    expectWhiteWithTheModel(viewer);
+    viewer.focus();
+    viewer.pointer(590, 550);
+    for (const auto& l : letterBackgrounds) {
+        viewer.tap(l.letter);
+        if (!viewer.waitForPixel(2, 2, l.background))
+            ADD_FAILURE() << "the background after " << l.letter << ": expected " << l.background
+                          << ", seen " << viewer.pixel(2, 2);
+    }
+}
+
+// Lost echoes must not stop the viewer: it keeps handling keys (the
+// background still changes) and Escape still ends it normally.
+void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
+{
+    viewer.focus();
+    viewer.pointer(30, 30);
+    for (const char* key : {"a", "F2", "Return", "a", "b"})
+        viewer.tap(key);
+    for (int i = 0; i < moves; ++i)
+        viewer.pointer(31 + i, 30);
+    viewer.tap("h");
+    const Rgb black = rgb(0, 0, 0);
+    if (!viewer.waitForPixel(2, 2, black))
+        ADD_FAILURE() << "the background after h: expected " << black << ", seen "
+                      << viewer.pixel(2, 2);
+    if (const Ending early = viewer.waitForEnd(0); early.kind != Ending::Running)
+        ADD_FAILURE() << "before Escape: expected still running, seen " << show(early);
+    viewer.tap("Escape");
+    if (auto ended = endsWithStatusZero(viewer); !ended)
+        ADD_FAILURE() << "after Escape: " << ended.message();
+}
+
+void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometry& opened)
+{
+    if (opened.width != 600 || opened.height != 560)
+        ADD_FAILURE() << "the drawing area as it opened: expected 600x560, seen " << show(opened);
+    viewer.focus();
+    viewer.pointer(50, 50);
+    viewer.settle();
+
+    const std::string f11 = "Pressed F11\n";
+    viewer.tap("F11");
+    if (const std::string seen = viewer.settle(); seen != f11)
+        ADD_FAILURE() << "the echo of F11: expected " << quoted(f11) << ", seen " << quoted(seen);
+    const Geometry screen = viewer.screen();
+    if (!viewer.waitForGeometry(screen))
+        ADD_FAILURE() << "full screen: expected " << show(screen) << ", seen "
+                      << show(viewer.geometry());
+    // The whole screen is drawn: the clear colour reaches the far corner.
+    const Rgb white = rgb(1, 1, 1);
+    const int farX = screen.width - 2, farY = screen.height - 2;
+    if (!viewer.waitForPixel(farX, farY, white))
+        ADD_FAILURE() << "full screen, the far corner " << at(farX, farY) << ": expected " << white
+                      << ", seen " << viewer.pixel(farX, farY);
+
+    viewer.focus();
+    viewer.tap("F11");
+    if (const std::string seen = viewer.settle(); seen != f11)
+        ADD_FAILURE() << "the echo of F11 again: expected " << quoted(f11) << ", seen "
+                      << quoted(seen);
+    if (!viewer.waitForGeometry(opened))
+        ADD_FAILURE() << "back from full screen: expected " << show(opened) << ", seen "
+                      << show(viewer.geometry());
+}
+
+void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerUnderTest& viewer, int x, int y)
+{
+    viewer.setAutoRepeat(150, 30);
+    viewer.focus();
+    viewer.pointer(x, y);
+    viewer.settle();
+
+    // The toolkit drops a repeat only while the key is still down when it
+    // handles it, so a viewer lagging behind a busy machine would see the
+    // last repeats after the release. The marker key, tapped while the key
+    // is held, ends the server's repeating and waits until the viewer has
+    // caught up; only then is the key let go.
+    auto holdFor700Ms = [&viewer](const char* key) {
+        viewer.press(key);
+        timing::pause(700);
+        std::string out = viewer.settle();
+        viewer.release(key);
+        return out + viewer.settle();
+    };
+    // The held key echoes its line `once`, or else 3 times or more.
+    auto expectEchoes = [&](const char* when, const char* key, const std::string& line, bool once) {
+        const std::string out = holdFor700Ms(key);
+        int n = 0;
+        for (std::size_t i = out.find(line); i != std::string::npos; i = out.find(line, i + 1))
+            ++n;
+        if (once ? n != 1 : n < 3)
+            ADD_FAILURE() << key << " held for 700 ms " << when << ": expected "
+                          << (once ? "1" : "3 or more") << " of " << quoted(line) << ", seen " << n
+                          << " in " << quoted(out);
+    };
+    const std::string letter =
+        "Pressed key : a at position : (" + std::to_string(x) + "," + std::to_string(y) + ")\n";
+    expectEchoes("with repeats on", "a", letter, false);
+    expectEchoes("with repeats on", "Left", "Pressed Left\n", false);
+
+    viewer.tap("F1");
+    const std::string disabled = "Repeats disabled\n";
+    if (const std::string seen = viewer.settle(); seen != disabled)
+        ADD_FAILURE() << "F1: expected " << quoted(disabled) << ", seen " << quoted(seen);
+    expectEchoes("after F1", "a", letter, true);
+    expectEchoes("after F1", "Left", "Pressed Left\n", true);
+
+    // Held F1 with repeats off: it switches them on, its first repeat
+    // switches them off again, and the later repeats are dropped.
+    const std::string twice = "Repeats enabled\nRepeats disabled\n";
+    if (const std::string seen = holdFor700Ms("F1"); seen != twice)
+        ADD_FAILURE() << "F1 held with repeats off: expected " << quoted(twice) << ", seen "
+                      << quoted(seen);
+}
+
+// Escape, even with Shift held, writes nothing and ends the viewer with
+// status 0.
+void expectEscapeEndsItSilently(ViewerUnderTest& viewer)
+{
+    viewer.focus();
+    viewer.pointer(10, 10);
+    viewer.settle();
+    viewer.press("Shift_L");
+    viewer.tap("Escape");
+    viewer.release("Shift_L");
+    if (const std::string seen = viewer.drain(); !seen.empty())
+        ADD_FAILURE() << "the echo of Escape: expected nothing, seen " << quoted(seen);
+    if (auto ended = endsWithStatusZero(viewer); !ended)
+        ADD_FAILURE() << "after Escape: " << ended.message();
+}

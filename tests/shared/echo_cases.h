@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The echo cases every build of the viewer is held to: what it writes for
+// real key presses, releases and mouse events, byte for byte. Where a
+// platform delivers the same input differently, the case names the
+// platform, what the viewer writes there, and why.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/viewer_under_test.h"
+
+// A case's echo on some platforms, and the reason it differs there.
+struct Difference {
+    std::vector<Platform> platforms;
+    std::string echo;
+    const char* why;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(ViewerUnderTest&)> input;
+    std::string echo;                      // as the Linux build writes it
+    std::vector<Difference> differs = {};  // where and why another platform writes another
+};
+
+// Puts the pointer at (120, 45) in the drawing area and takes the echo so
+// far, then runs each case in turn with the echo of the viewer's platform;
+// the marker key between cases keeps their output apart. A failure names
+// the case, and the expected and the seen echo in quotes.
+void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases);
+
+std::vector<Case> characterKeyCases();
+std::vector<Case> positionCases();
+std::vector<Case> actionLetterCases();
+std::vector<Case> specialKeyCases();
+std::vector<Case> mouseCases();
