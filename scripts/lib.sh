@@ -39,6 +39,10 @@ packages_fresh_machine=(debootstrap)
 packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
 command -v npm >/dev/null || packages_web+=(npm)
 
+# The machine's apt cache, which scripts/test-fresh-machine lends its roots.
+# shellcheck disable=SC2034  # read by the scripts that source this
+apt_archives=/var/cache/apt/archives
+
 # The CTest labels that the native suite leaves out: the heavy suites, each
 # run by a script of its own, and memcheck (scripts/ci-checks).
 # shellcheck disable=SC2034  # read by the scripts that source this
@@ -78,6 +82,27 @@ require_commands() {
     ((${#missing[@]} == 0)) && return 0
     echo "FAIL: not installed: ${missing[*]} (./test.sh installs what the tests need)" >&2
     return 1
+}
+
+# in_background COMMAND...: runs the command as a job of this shell, with
+# this shell's standard input (bash gives a job /dev/null unless it is
+# redirected explicitly), and returns its status. A signal then runs the
+# script's trap at once, where bash would first wait for a command in the
+# foreground to end; the trap finds the job still running with `jobs -p`.
+in_background() {
+    local status=0
+    "$@" 0<&0 &
+    wait $! || status=$?
+    return "$status"
+}
+
+# stale_overrides REPORT: the lines of a lintian report (made with --info)
+# that name an override of the package that silenced nothing. lintian only
+# informs about those, so without this an override that no longer applies
+# would stay unseen, hiding the tag should it ever apply again for another
+# reason.
+stale_overrides() {
+    grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
 # build_web WERROR: the page, with emscripten, in build/web.

@@ -99,6 +99,8 @@ if [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost'>' ]]; then
 fi
 report=$(lintian --info --display-info --fail-on error,warning "${placeholder[@]}" "$deb" 2>&1) ||
     fail "lintian rejects the package: $report"
+stale=$(stale_overrides "$report")
+[[ -z $stale ]] || fail "lintian overrides that silence nothing (packaging/lintian-overrides): $stale"
 grep -v '^running with root privileges' <<<"$report" || true
 
 # The unpacked viewer opens its window and echoes.

@@ -41,14 +41,22 @@ bool isMoveLine(const std::string& line)
 }
 
 // Standard output on a small tmpfs, in a mount namespace of this test's own
-// so that the mount goes with the test process, whatever way it ends.
+// so that the mount goes with the test process, whatever way it ends. Its
+// mounts are made private first, so that the tmpfs does not show up in the
+// machine's mounts too; where / is no mount point (a bare chroot, as
+// pbuilder's), that is refused, and nothing else here could stop the
+// tmpfs from reaching the machine: the test is skipped there.
 TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
     ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-        << std::strerror(errno);
+    const int privateMounts = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    const int error = errno;
+    if (privateMounts != 0 && error == EINVAL)
+        GTEST_SKIP() << "/ is not a mount point here (a chroot), so the mounts cannot be made "
+                        "private, and a tmpfs mounted here would show in the machine's mounts";
+    ASSERT_EQ(privateMounts, 0) << std::strerror(error);
     char dir[] = "/tmp/pelk-full-disk-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(mount("tmpfs", dir, "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
