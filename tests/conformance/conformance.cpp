@@ -74,6 +74,7 @@ public:
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
 
+    virtual std::string where() const = 0;  // how it is run, for the first line
     virtual std::unique_ptr<ViewerUnderTest> start(bool windowManager) const = 0;
     virtual std::vector<Behaviour> ownBehaviours() const { return {}; }
 };
@@ -96,6 +97,11 @@ public:
     BuildOnAnXServer(std::string program, std::string winePrefix)
         : program_(std::move(program)), winePrefix_(std::move(winePrefix))
     {
+    }
+
+    std::string where() const override
+    {
+        return winePrefix_.empty() ? "on Xvfb" : "under Wine (" + winePrefix_ + ") on Xvfb";
     }
 
     std::unique_ptr<ViewerUnderTest> start(bool windowManager) const override
@@ -202,8 +208,8 @@ void registerTest(const Behaviour& b)
 // the end "N passed, N failed".
 class OneLineEach : public ::testing::EmptyTestEventListener {
 public:
-    OneLineEach(std::string target, const std::vector<Behaviour>& behaviours)
-        : target_(std::move(target))
+    OneLineEach(std::string target, std::string where, const std::vector<Behaviour>& behaviours)
+        : target_(std::move(target)), where_(std::move(where))
     {
         for (const Behaviour& b : behaviours) {
             const std::string name = std::string(b.suite) + "." + b.name;
@@ -214,7 +220,7 @@ public:
 
     void OnTestProgramStart(const ::testing::UnitTest&) override
     {
-        std::cout << "Checking " << target_ << std::endl;
+        std::cout << "Checking " << target_ << " " << where_ << std::endl;
     }
 
     void OnTestStart(const ::testing::TestInfo&) override { failures_.clear(); }
@@ -250,6 +256,7 @@ public:
 
 private:
     std::string target_;
+    std::string where_;
     std::map<std::string, std::string> what_;
     std::size_t width_ = 0;
     std::vector<std::string> failures_;
@@ -347,6 +354,6 @@ int main(int argc, char** argv)
         registerTest(b);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
-    listeners.Append(new OneLineEach(name, behaviours));
+    listeners.Append(new OneLineEach(name, target->where(), behaviours));
     return RUN_ALL_TESTS();
 }
