@@ -22,9 +22,11 @@ packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
+# Wine alone runs a Windows build (scripts/conformance on an .exe).
+packages_wine=(wine wine64)
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
-packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    icoutils zip unzip git)
+packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 "${packages_wine[@]}"
+    groff-base icoutils zip unzip git)
 # The arm64 build, cross-compiled and run under qemu: the cross compiler, the
 # viewer's libraries and Mesa's driver for arm64, and the emulator. The tests
 # are native programs that drive the arm64 viewer, so they need no :arm64
@@ -32,6 +34,8 @@ packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine
 # into it. ensure-packages adds the architecture to dpkg first.
 packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:arm64
     libgl1-mesa-dri:arm64 libx11-dev:arm64 apitrace-tracers:arm64 qemu-user-static)
+# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox.
+packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox)
 packages_fresh_machine=(debootstrap)
 # emscripten and Chromium are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
@@ -149,13 +153,14 @@ stage() {
     echo "$1: $((SECONDS - start)) s"
 }
 
-# cmake_build DIR TARGET|all [CMAKE_OPTION...]: configures DIR (warnings as
-# errors under CI) and builds the target with a job per core.
+# cmake_build DIR TARGET[,TARGET...]|all [CMAKE_OPTION...]: configures DIR
+# (warnings as errors under CI) and builds the targets with a job per core.
 cmake_build() {
-    local dir=$1 target=$2
+    local dir=$1 targets
+    IFS=, read -ra targets <<<"$2"
     shift 2
     cmake -S . -B "$dir" -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" "$@" &&
-        cmake --build "$dir" --target "$target" -j"$(nproc)"
+        cmake --build "$dir" --target "${targets[@]}" -j"$(nproc)"
 }
 
 # start_xvfb [SCREEN]: a private Xvfb on whichever display number is free,
