@@ -5,6 +5,7 @@
 #
 #   ./test.sh              the native suite (a minute or two)
 #   ./test.sh --windows    also the Windows build, tested under Wine
+#   ./test.sh --arm64      also the arm64 build and .deb, tested under qemu
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
 #   ./test.sh --web        also the web page, built with emscripten, in Chromium
 #   ./test.sh --all        all of these
@@ -15,15 +16,17 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 windows=false
+arm64=false
 desktops=false
 web=false
 ctest_args=()
 for arg in "$@"; do
     case $arg in
     --windows) windows=true ;;
+    --arm64) arm64=true ;;
     --desktops) desktops=true ;;
     --web) web=true ;;
-    --all) windows=true desktops=true web=true ;;
+    --all) windows=true arm64=true desktops=true web=true ;;
     *) ctest_args+=("$arg") ;;
     esac
 done
@@ -37,6 +40,7 @@ parts=(native)
 [[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
 $windows && parts+=(windows)
+$arm64 && parts+=(arm64)
 $web && parts+=(web)
 started=$SECONDS
 stage_start=$SECONDS
@@ -59,7 +63,7 @@ else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^(desktops|windows|valgrind|web)$' \
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE "$native_suite_leaves_out" \
     "${ctest_args[@]}")
 stage_done "native suite"
 
@@ -76,6 +80,10 @@ fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"
     stage_done "windows"
+fi
+if $arm64; then
+    scripts/test-arm64 "${ctest_args[@]}"
+    stage_done "arm64"
 fi
 if $web; then
     scripts/test-web "${ctest_args[@]}"

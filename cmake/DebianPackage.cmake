@@ -109,6 +109,20 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_revision})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+    # cpack names a package for the machine it runs on (dpkg --print-architecture),
+    # so an arm64 binary built here would be labelled amd64: a cross-build's
+    # package is for its target, by Debian's name for it.
+    find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture REQUIRED)
+    execute_process(
+        COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+        message(FATAL_ERROR "dpkg-architecture knows no Debian architecture for "
+            "${CMAKE_LIBRARY_ARCHITECTURE}: ${status}")
+    endif()
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

@@ -22,9 +22,20 @@ packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
+# Wine alone runs a Windows build (scripts/conformance on an .exe).
+packages_wine=(wine wine64)
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
-packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 groff-base
-    icoutils zip unzip git)
+packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 "${packages_wine[@]}"
+    groff-base icoutils zip unzip git)
+# The arm64 build, cross-compiled and run under qemu: the cross compiler, the
+# viewer's libraries and Mesa's driver for arm64, and the emulator. The tests
+# are native programs that drive the arm64 viewer, so they need no :arm64
+# libraries of their own; the trace test preloads apitrace's arm64 tracer
+# into it. ensure-packages adds the architecture to dpkg first.
+packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:arm64
+    libgl1-mesa-dri:arm64 libx11-dev:arm64 apitrace-tracers:arm64 qemu-user-static)
+# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox.
+packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox)
 packages_fresh_machine=(debootstrap)
 # emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
@@ -34,6 +45,15 @@ packages_fresh_machine=(debootstrap)
 packages_web=(emscripten chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
     libxtst-dev libxrandr-dev xvfb openbox)
 command -v npm >/dev/null || packages_web+=(npm)
+
+# The machine's apt cache, which scripts/test-fresh-machine lends its roots.
+# shellcheck disable=SC2034  # read by the scripts that source this
+apt_archives=/var/cache/apt/archives
+
+# The CTest labels that the native suite leaves out: the heavy suites, each
+# run by a script of its own, and memcheck (scripts/ci-checks).
+# shellcheck disable=SC2034  # read by the scripts that source this
+native_suite_leaves_out='^(desktops|windows|arm64|valgrind|web)$'
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -69,6 +89,27 @@ require_commands() {
     ((${#missing[@]} == 0)) && return 0
     echo "FAIL: not installed: ${missing[*]} (./test.sh installs what the tests need)" >&2
     return 1
+}
+
+# in_background COMMAND...: runs the command as a job of this shell, with
+# this shell's standard input (bash gives a job /dev/null unless it is
+# redirected explicitly), and returns its status. A signal then runs the
+# script's trap at once, where bash would first wait for a command in the
+# foreground to end; the trap finds the job still running with `jobs -p`.
+in_background() {
+    local status=0
+    "$@" 0<&0 &
+    wait $! || status=$?
+    return "$status"
+}
+
+# stale_overrides REPORT: the lines of a lintian report (made with --info)
+# that name an override of the package that silenced nothing. lintian only
+# informs about those, so without this an override that no longer applies
+# would stay unseen, hiding the tag should it ever apply again for another
+# reason.
+stale_overrides() {
+    grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
 # build_web WERROR: the page, with emscripten, in build/web.
@@ -115,13 +156,14 @@ stage() {
     echo "$1: $((SECONDS - start)) s"
 }
 
-# cmake_build DIR TARGET|all [CMAKE_OPTION...]: configures DIR (warnings as
-# errors under CI) and builds the target with a job per core.
+# cmake_build DIR TARGET[,TARGET...]|all [CMAKE_OPTION...]: configures DIR
+# (warnings as errors under CI) and builds the targets with a job per core.
 cmake_build() {
-    local dir=$1 target=$2
+    local dir=$1 targets
+    IFS=, read -ra targets <<<"$2"
     shift 2
     cmake -S . -B "$dir" -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" "$@" &&
-        cmake --build "$dir" --target "$target" -j"$(nproc)"
+        cmake --build "$dir" --target "${targets[@]}" -j"$(nproc)"
 }
 
 # start_xvfb [SCREEN]: a private Xvfb on whichever display number is free,

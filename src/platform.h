@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The platform seam: what differs between the systems the viewer runs on,
 // kept behind these two calls so that the callbacks never ask which system
-// they are on (platform_posix.cpp and platform_x11.cpp, platform_windows.cpp).
+// they are on (platform_posix.cpp and platform_x11.cpp, platform_windows.cpp,
+// platform_web.cpp).
 #pragma once
 
 // Before the toolkit starts: makes the process's standard streams fit to

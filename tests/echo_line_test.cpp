@@ -14,11 +14,14 @@
 namespace {
 
 // Standard output on a disk with `room` bytes left: a write takes what
-// fits and fails for the rest, as write(2) does on a full file system.
+// fits and fails for the rest, as write(2) does on a full file system, and
+// the flush after it fails too, as fflush reports a write that did not get
+// all out (which sets the stream's badbit).
 class FillingDisk : public std::streambuf {
 public:
     std::string text;
     std::size_t room = 0;
+    std::size_t flushes = 0;
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
@@ -26,9 +29,18 @@ protected:
         std::size_t taken = std::min(room, std::size_t(n));
         text.append(s, taken);
         room -= taken;
+        short_ = taken < std::size_t(n);
         return std::streamsize(taken);
     }
     int_type overflow(int_type) override { return traits_type::eof(); }
+    int sync() override
+    {
+        ++flushes;
+        return short_ ? -1 : 0;
+    }
+
+private:
+    bool short_ = false;
 };
 
 // Events one after another, each with the room the disk has when it comes.
@@ -56,11 +68,19 @@ TEST_P(TornLine, TheNextLineStartsAfreshAndEveryWholeLineStaysWhole)
         disk.room = room;
         motionPassive(x, y);
     };
-    for (const Step& step : GetParam().steps)
+    for (const Step& step : GetParam().steps) {
         move(step.room, step.x, 10);
+        // A failed write loses that line only: the stream is usable again.
+        EXPECT_TRUE(std::cout.good()) << "after the echo of the move to x = " << step.x;
+    }
     // Room again: a last line, which also leaves no torn state behind.
     move(1000, 1, 1);
+    const bool good = std::cout.good();
     std::cout.rdbuf(saved);
+    std::cout.clear();
+    EXPECT_TRUE(good) << "after the last echo";
+    // A stream left failed would skip the flush of every later line.
+    EXPECT_EQ(disk.flushes, GetParam().steps.size() + 1) << "lines flushed";
     EXPECT_EQ(disk.text, GetParam().file);
 }
 

@@ -3,17 +3,23 @@
 # The viewer as users get it: installed from the build tree and from the
 # Debian package, then run from where it landed. The package carries its
 # licence and changelog as Debian asks, and lintian finds nothing to object to.
-# Usage: install_test.sh BUILD_DIR E2E_TESTS SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR E2E_TESTS SOURCE_DIR [ARCH]
+# ARCH is the package's Debian architecture: the machine's, or arm64 for a
+# cross-build, whose viewer then runs under qemu (arm64_viewer.sh).
 set -euo pipefail
 build=$1
 e2e=$2
 source=$3
+arch=${4:-$(dpkg --print-architecture)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=scripts/lib.sh
 . "$source/scripts/lib.sh"
-require_commands lintian man cpack dpkg-deb
+require_commands lintian man cpack dpkg-deb file
+# What file(1) calls each architecture's machine.
+declare -A machine=([amd64]="x86-64" [arm64]="ARM aarch64")
+[[ -n ${machine[$arch]:-} ]] || fail "no test for packages of architecture $arch"
 
 man_page_reads_cleanly() {  # PAGE
     local out
@@ -32,13 +38,19 @@ man_page_reads_cleanly "$work/staged/usr/share/man/man1/pelk-viewer.1.gz"
 debs=("$work"/package/pelk-viewer_*_*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "expected one pelk-viewer_VERSION_ARCH.deb, got: ${debs[*]}"
 deb=${debs[0]}
-[[ $(basename "$deb") == "pelk-viewer_$(dpkg-deb -f "$deb" Version)_$(dpkg --print-architecture).deb" ]] ||
+[[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] ||
+    fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $arch"
+[[ $(basename "$deb") == "pelk-viewer_$(dpkg-deb -f "$deb" Version)_$arch.deb" ]] ||
     fail "package file name $(basename "$deb") does not match its control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libglut3.12 libglu1 libc6 libstdc++6; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -x "$deb" "$work/root"
+viewer=$work/root/usr/bin/pelk-viewer
+what=$(file -b "$viewer")
+[[ $what == *", ${machine[$arch]}, "* && $what == *", stripped" ]] ||
+    fail "the packaged viewer is not a stripped ${machine[$arch]} program: $what"
 man_page_reads_cleanly "$work/root/usr/share/man/man1/pelk-viewer.1.gz"
 
 # The copyright file: machine-readable, and LICENSE's own notice and text.
@@ -87,7 +99,15 @@ if [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost'>' ]]; then
 fi
 report=$(lintian --info --display-info --fail-on error,warning "${placeholder[@]}" "$deb" 2>&1) ||
     fail "lintian rejects the package: $report"
+stale=$(stale_overrides "$report")
+[[ -z $stale ]] || fail "lintian overrides that silence nothing (packaging/lintian-overrides): $stale"
 grep -v '^running with root privileges' <<<"$report" || true
 
 # The unpacked viewer opens its window and echoes.
-PELK_VIEWER="$work/root/usr/bin/pelk-viewer" "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'
+if [[ $arch == "$(dpkg --print-architecture)" ]]; then
+    PELK_VIEWER=$viewer "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'
+else
+    require_commands qemu-aarch64-static
+    PELK_VIEWER="$source/tests/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
+        --gtest_filter='Echo.Mouse:EscapeKey.*'
+fi

@@ -9,6 +9,9 @@ cd "$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
+require_commands icotool
 
 ico=data/icons/pelk-viewer.ico
 scripts/render-icons --pack "$work/packed.ico"

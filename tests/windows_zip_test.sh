@@ -18,6 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/lib.sh
+. "$here/../scripts/lib.sh"
+require_commands wrestool icotool x86_64-w64-mingw32-objdump strings
 
 name=$(basename "$zip" .zip)
 [[ $name == "pelk-viewer-$version-win64" ]] || fail "zip named $name.zip, not pelk-viewer-$version-win64.zip"
@@ -101,12 +104,25 @@ done
 
 wrestool --extract --raw --type=16 "$exe" >"$work/version"
 # VS_FIXEDFILEINFO: its signature, the structure's version, then the file's
-# version as two little-endian words of two halves each.
+# and the product's version (what Explorer shows as each), each as two
+# little-endian words of two halves, the high half first: major and minor,
+# then patch and build.
 read -r -a word < <(od -An -tx1 -v "$work/version" | tr -s ' \n' ' ' |
-    grep -o 'bd 04 ef fe \([0-9a-f][0-9a-f] \)\{12\}')
-((${#word[@]} == 16)) || fail "no VS_FIXEDFILEINFO in the version information"
-fixed=$((16#${word[11]}${word[10]})).$((16#${word[9]}${word[8]})).$((16#${word[15]}${word[14]}))
-[[ $fixed == "$version" ]] || fail "the fixed file version is $fixed, not $version"
+    grep -o 'bd 04 ef fe \([0-9a-f][0-9a-f] \)\{20\}')
+((${#word[@]} == 24)) || fail "no VS_FIXEDFILEINFO in the version information"
+fixed_version() {  # fixed_version AT: the version in the 8 bytes of word from AT
+    local at=$1 part=() half
+    for half in 2 0 6 4; do
+        part+=($((16#${word[at + half + 1]}${word[at + half]})))
+    done
+    local IFS=.
+    echo "${part[*]}"
+}
+for field in "file 8" "product 16"; do
+    read -r what at <<<"$field"
+    fixed=$(fixed_version "$at")
+    [[ $fixed == "$version.0" ]] || fail "the fixed $what version is $fixed, not $version.0"
+done
 # The strings, key then value, as UTF-16.
 declare -A info
 key=

@@ -10,16 +10,43 @@
 // draws right: triangles, points, and lines as thin triangles with desktop
 // GL's depth.
 
+// What these fixes take from the emulation (library_glemu.js) that it does
+// not promise: its private names, and the version of emscripten whose
+// emulation they were checked against. On any other version the link stops
+// (below) rather than build a page that might draw wrongly: to move to
+// another, read that version's library_glemu.js for each name here (what
+// it holds, and that the emulation still keeps it current), put right what
+// changed, then change the version.
+var PelkGLChecked = {
+  emscripten: '3.1.6',
+  // Its entry points that glEnd draws with, kept as emulated_NAME. Its own
+  // other colour and vertex forms call these directly, past a replacement,
+  // so every form the viewer could send is replaced below.
+  library: ['glBegin', 'glEnd', 'glVertex4f', 'glColor4f'],
+  // matrix[0] the model-view and matrix[1] the projection matrix, in the
+  // form of matrixLib (gl-matrix: mat4.create, identity, multiply);
+  // matrixVersion and matricesModified tell its renderer to send them
+  // again; currentMatrix the one glMatrixMode chose. (GLctx, the WebGL
+  // context, is used only through WebGL's own calls.)
+  GLImmediate: ['currentMatrix', 'matricesModified', 'matrix', 'matrixLib', 'matrixVersion'],
+  // What makes it draw from eye coordinates (lines then go its own way).
+  GLEmulation: ['clipPlaneEnabled', 'fogEnabled', 'lightingEnabled'],
+};
+
 (function() {
   // The emulation's own calls, kept under new names for glEnd to use.
   var library = LibraryManager.library;
-  ['glBegin', 'glEnd', 'glVertex4f', 'glColor4f'].forEach(function(name) {
+  PelkGLChecked.library.forEach(function(name) {
     library['$emulated_' + name] = library[name];
     library['$emulated_' + name + '__deps'] = (library[name + '__deps'] || []).slice();
   });
 })();
 
-mergeInto(LibraryManager.library, {
+var LibraryPelkGL = {
+  // The emulation's calls bring the emulation in, GLImmediate and
+  // GLEmulation with it, in the order its own set-up needs (naming
+  // GLImmediate first here would set up its matrices before it exists).
+  $PelkGL__deps: ['$emulated_glBegin', '$emulated_glEnd', '$emulated_glVertex4f', '$emulated_glColor4f'],
   $PelkGL: {
     mode: -1,        // the primitive between glBegin and glEnd, -1 outside
     vertices: [],    // [x, y, z, w, r, g, b, a] for each vertex sent
@@ -206,6 +233,20 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // A vertex with the current colour; outside glBegin/glEnd it is ignored.
+    addVertex: function(x, y, z, w) {
+      if (PelkGL.mode < 0) return;
+      var c = PelkGL.colour;
+      PelkGL.vertices.push([x, y, z, w, c[0], c[1], c[2], c[3]]);
+    },
+
+    setColour: function(r, g, b, a) {
+      var clamp = function(v) { return Math.max(0, Math.min(1, v)); };
+      PelkGL.colour = [clamp(r), clamp(g), clamp(b), clamp(a)];
+      // Outside glBegin/glEnd the emulation keeps it for its own drawing calls.
+      if (PelkGL.mode < 0) emulated_glColor4f(r, g, b, a);
+    },
+
     // The current matrix times m (16 numbers, column by column), as
     // glMultMatrix does.
     multiply: function(m) {
@@ -216,14 +257,11 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  glBegin__deps: ['$PelkGL'],
   glBegin: function(mode) {
     PelkGL.mode = mode;
     PelkGL.vertices = [];
   },
 
-  glEnd__deps: ['$PelkGL', '$emulated_glBegin', '$emulated_glEnd', '$emulated_glVertex4f',
-                '$emulated_glColor4f'],
   glEnd: function() {
     var mode = PelkGL.mode, vertices = PelkGL.vertices;
     PelkGL.mode = -1;
@@ -233,64 +271,38 @@ mergeInto(LibraryManager.library, {
     emulated_glColor4f(c[0], c[1], c[2], c[3]);
   },
 
-  glVertex4f__deps: ['$PelkGL'],
-  glVertex4f: function(x, y, z, w) {
-    if (PelkGL.mode < 0) return; // outside glBegin/glEnd a vertex is ignored
-    var c = PelkGL.colour;
-    PelkGL.vertices.push([x, y, z, w, c[0], c[1], c[2], c[3]]);
-  },
-  glVertex3f__deps: ['glVertex4f'],
-  glVertex3f: function(x, y, z) { _glVertex4f(x, y, z, 1); },
-  glVertex2f__deps: ['glVertex4f'],
-  glVertex2f: function(x, y) { _glVertex4f(x, y, 0, 1); },
-
-  glColor4f__deps: ['$PelkGL', '$emulated_glColor4f'],
-  glColor4f: function(r, g, b, a) {
-    var clamp = function(v) { return Math.max(0, Math.min(1, v)); };
-    PelkGL.colour = [clamp(r), clamp(g), clamp(b), clamp(a)];
-    // Outside glBegin/glEnd the emulation keeps it for its own drawing calls.
-    if (PelkGL.mode < 0) emulated_glColor4f(r, g, b, a);
-  },
-
-  // The emulation's other forms call its own glColor4f and glVertex*f
-  // directly, so each one the viewer could send is routed here.
-  glColor3f__deps: ['glColor4f'],
-  glColor3f: function(r, g, b) { _glColor4f(r, g, b, 1); },
-  glColor3d__deps: ['glColor4f'],
-  glColor3d: function(r, g, b) { _glColor4f(r, g, b, 1); },
-  glColor4d__deps: ['glColor4f'],
-  glColor4d: function(r, g, b, a) { _glColor4f(r, g, b, a); },
-  glColor3fv__deps: ['glColor4f'],
+  // Every colour and vertex form the viewer could send.
+  glColor4f: function(r, g, b, a) { PelkGL.setColour(r, g, b, a); },
+  glColor3f: function(r, g, b) { PelkGL.setColour(r, g, b, 1); },
+  glColor3d: function(r, g, b) { PelkGL.setColour(r, g, b, 1); },
+  glColor4d: function(r, g, b, a) { PelkGL.setColour(r, g, b, a); },
   glColor3fv: function(p) {
-    _glColor4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
-               {{{ makeGetValue('p', '8', 'float') }}}, 1);
+    PelkGL.setColour({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+                     {{{ makeGetValue('p', '8', 'float') }}}, 1);
   },
-  glColor4fv__deps: ['glColor4f'],
   glColor4fv: function(p) {
-    _glColor4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
-               {{{ makeGetValue('p', '8', 'float') }}}, {{{ makeGetValue('p', '12', 'float') }}});
+    PelkGL.setColour({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+                     {{{ makeGetValue('p', '8', 'float') }}}, {{{ makeGetValue('p', '12', 'float') }}});
   },
-  glColor3ub__deps: ['glColor4f'],
-  glColor3ub: function(r, g, b) { _glColor4f((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, 1); },
-  glColor4ub__deps: ['glColor4f'],
+  glColor3ub: function(r, g, b) {
+    PelkGL.setColour((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, 1);
+  },
   glColor4ub: function(r, g, b, a) {
-    _glColor4f((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, (a & 255) / 255);
+    PelkGL.setColour((r & 255) / 255, (g & 255) / 255, (b & 255) / 255, (a & 255) / 255);
   },
-  glVertex2i__deps: ['glVertex4f'],
-  glVertex2i: function(x, y) { _glVertex4f(x, y, 0, 1); },
-  glVertex3i__deps: ['glVertex4f'],
-  glVertex3i: function(x, y, z) { _glVertex4f(x, y, z, 1); },
-  glVertex3fv__deps: ['glVertex4f'],
+  glVertex4f: function(x, y, z, w) { PelkGL.addVertex(x, y, z, w); },
+  glVertex3f: function(x, y, z) { PelkGL.addVertex(x, y, z, 1); },
+  glVertex2f: function(x, y) { PelkGL.addVertex(x, y, 0, 1); },
+  glVertex2i: function(x, y) { PelkGL.addVertex(x, y, 0, 1); },
+  glVertex3i: function(x, y, z) { PelkGL.addVertex(x, y, z, 1); },
   glVertex3fv: function(p) {
-    _glVertex4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
-                {{{ makeGetValue('p', '8', 'float') }}}, 1);
+    PelkGL.addVertex({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}},
+                     {{{ makeGetValue('p', '8', 'float') }}}, 1);
   },
-  glVertex2fv__deps: ['glVertex4f'],
   glVertex2fv: function(p) {
-    _glVertex4f({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}}, 0, 1);
+    PelkGL.addVertex({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}}, 0, 1);
   },
 
-  glShadeModel__deps: ['$PelkGL'],
   glShadeModel: function(mode) {
     if (mode == 0x1D00 /* GL_FLAT */) PelkGL.flat = true;
     else if (mode == 0x1D01 /* GL_SMOOTH */) PelkGL.flat = false;
@@ -299,13 +311,11 @@ mergeInto(LibraryManager.library, {
   // One mode for both faces: front and back faces cannot be told apart
   // here before the emulation draws, so a mode given for one face alone
   // applies to both.
-  glPolygonMode__deps: ['$PelkGL'],
   glPolygonMode: function(face, mode) {
     if (mode >= 0x1B00 && mode <= 0x1B02) PelkGL.polygonMode = mode;
   },
 
   // As GLU defines them: the current matrix multiplied, not replaced.
-  gluPerspective__deps: ['$PelkGL'],
   gluPerspective: function(fovy, aspect, near, far) {
     var f = 1 / Math.tan(fovy * Math.PI / 360), depth = near - far;
     PelkGL.multiply([f / aspect, 0, 0, 0,
@@ -314,7 +324,6 @@ mergeInto(LibraryManager.library, {
                      0, 0, 2 * far * near / depth, 0]);
   },
 
-  gluLookAt__deps: ['$PelkGL'],
   gluLookAt: function(ex, ey, ez, cx, cy, cz, ux, uy, uz) {
     var normal = function(v) {
       var l = Math.hypot(v[0], v[1], v[2]);
@@ -334,4 +343,40 @@ mergeInto(LibraryManager.library, {
                      side[2], up[2], -forward[2], 0,
                      -dot(side), -dot(up), dot(forward), 1]);
   },
-});
+};
+
+// The link stops on another emscripten, and where the fixes use a private
+// name of the emulation that PelkGLChecked does not list.
+(function() {
+  var checked = PelkGLChecked;
+  if (EMSCRIPTEN_VERSION !== checked.emscripten) {
+    error('web/library_gl_fixes.js: its fixes of the GL emulation were checked against ' +
+          'emscripten ' + checked.emscripten + ' alone, and this is emscripten ' + EMSCRIPTEN_VERSION +
+          '. They use the emulation\'s private names (GLImmediate: ' + checked.GLImmediate.join(', ') +
+          '; GLEmulation: ' + checked.GLEmulation.join(', ') + '; its ' + checked.library.join(', ') +
+          '), which may hold something else there. Check them against its library_glemu.js, ' +
+          'then change the version in PelkGLChecked.');
+  }
+  var sources = [];
+  var collect = function(object) {
+    for (var name in object) {
+      if (typeof object[name] == 'function') sources.push(object[name].toString());
+      else if (object[name] && typeof object[name] == 'object') collect(object[name]);
+    }
+  };
+  collect(LibraryPelkGL);
+  var unlisted = {};
+  sources.join('\n').replace(/\b(GLImmediate|GLEmulation)\.(\w+)|\bemulated_(\w+)/g,
+    function(all, object, member, entry) {
+      var list = object ? checked[object] : checked.library, name = object ? member : entry;
+      if (list.indexOf(name) < 0) unlisted[object ? all : name] = true;
+      return all;
+    });
+  if (Object.keys(unlisted).length) {
+    error('web/library_gl_fixes.js uses the emulation\'s ' + Object.keys(unlisted).join(', ') +
+          ', which PelkGLChecked does not list: check it against library_glemu.js and list it there.');
+  }
+})();
+
+autoAddDeps(LibraryPelkGL, '$PelkGL');
+mergeInto(LibraryManager.library, LibraryPelkGL);

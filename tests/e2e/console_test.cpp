@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The console in trouble, as the real viewer meets it: a file system that
-// fills in the middle of a line, key echoes that a full console refuses,
-// and no standard error at all.
+// fills in the middle of a line, a console that is full, refuses key echoes
+// or fails for a while, a reader that goes away, a flood of pointer moves,
+// each line's own way out, and standard descriptors closed at start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,10 +10,14 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,14 +46,22 @@ bool isMoveLine(const std::string& line)
 }
 
 // Standard output on a small tmpfs, in a mount namespace of this test's own
-// so that the mount goes with the test process, whatever way it ends.
+// so that the mount goes with the test process, whatever way it ends. Its
+// mounts are made private first, so that the tmpfs does not show up in the
+// machine's mounts too; where / is no mount point (a bare chroot, as
+// pbuilder's), that is refused, and nothing else here could stop the
+// tmpfs from reaching the machine: the test is skipped there.
 TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
     ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-        << std::strerror(errno);
+    const int privateMounts = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    const int error = errno;
+    if (privateMounts != 0 && error == EINVAL)
+        GTEST_SKIP() << "/ is not a mount point here (a chroot), so the mounts cannot be made "
+                        "private, and a tmpfs mounted here would show in the machine's mounts";
+    ASSERT_EQ(privateMounts, 0) << std::strerror(error);
     char dir[] = "/tmp/pelk-full-disk-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(mount("tmpfs", dir, "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
@@ -140,6 +153,191 @@ TEST(StartedWithoutStandardError, ItsDescriptorTwoIsDevNullAndItRunsOn)
     viewer.pointer(30, 40);
     viewer.tap("a");
     EXPECT_EQ(viewer.settle(), "Mouse moved at (30, 40)\nPressed key : a at position : (30,40)\n");
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+TEST(Faults, ConsoleReaderGone)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.closeStdoutPipe();
+    expectRunsOnWithoutItsConsole(viewer, 50);
+}
+
+TEST(Faults, ConsoleFull)
+{
+    int full = open("/dev/full", O_WRONLY);
+    // cppcheck-suppress resourceLeak ; it returns only when the open failed
+    ASSERT_GE(full, 0);
+    ViewerSession viewer(SessionOptions().withStdout(full));
+    close(full);
+    ASSERT_EQ(viewer.failure(), "");
+    expectRunsOnWithoutItsConsole(viewer, 50);
+}
+
+TEST(Faults, BurstOfPointerMovesIsEchoedWholeAndInOrder)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+    viewer.pointer(1, 1);
+    viewer.settle();
+
+    std::string expected;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3000; ++i) {
+        int x = 10 + i % 500, y = 10 + (i / 500) * 60 + i % 7;
+        viewer.pointer(x, y);
+        expected += "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n";
+    }
+    std::string echoed = viewer.settle(30000);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_EQ(echoed, expected);
+    std::cout << "3000 pointer moves sent and echoed in " << ms << " ms\n";
+}
+
+// Started without standard input, output or error (`pelk-viewer >&-`), the
+// viewer must not hand that descriptor to its X connection.
+class StartedWithoutDescriptor : public ::testing::TestWithParam<int> {};
+
+TEST_P(StartedWithoutDescriptor, OpensHandlesInputAndEndsOnEscape)
+{
+    SessionOptions options;
+    options.closedFd = GetParam();
+    ViewerSession viewer(options);
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+    viewer.pointer(40, 50);
+    viewer.buttonDown(3);
+    viewer.buttonUp(3);
+    for (int i = 0; i < 200; ++i)
+        viewer.pointer(41 + i % 100, 50);
+    viewer.pointer(40, 50);
+    viewer.tap("a");
+    viewer.tap("h");
+    // Every event before h was handled, and the window is still drawn.
+    EXPECT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
+        << "background after h: expected " << rgb(0, 0, 0) << ", observed " << viewer.pixel(2, 2);
+    if (GetParam() != 1) {
+        // Between these, one line per pointer move.
+        std::string echo = viewer.settle();
+        const std::string head =
+            "Mouse moved at (40, 50)\nRight button pressed\nRight button lifted at (40, 50)\n";
+        EXPECT_EQ(echo.substr(0, head.size()), head);
+        const std::string tail = "Mouse moved at (40, 50)\nPressed key : a at position : (40,50)\n"
+                                 "`h' key lifted\n";
+        EXPECT_GE(echo.size(), tail.size());
+        EXPECT_EQ(echo.substr(echo.size() - std::min(echo.size(), tail.size())), tail);
+    }
+    viewer.tap("Escape");
+    EXPECT_TRUE(endsWithStatusZero(viewer));
+}
+
+std::string descriptorName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == 0 ? "Input" : info.param == 1 ? "Output" : "Error";
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardDescriptors, StartedWithoutDescriptor, ::testing::Values(0, 1, 2),
+                         descriptorName);
+
+// Each echo line reaches a pipe reader on its own: nothing that comes later
+// (no marker key, no further input) is needed to push it out.
+TEST(EchoDelivery, EveryLineArrivesByItself)
+{
+    ViewerSession viewer;
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+    struct Case {
+        const char* name;
+        std::function<void(ViewerSession&)> input;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"free move", [](ViewerSession& v) { v.pointer(120, 45); }, "Mouse moved at (120, 45)\n"},
+        {"another free move", [](ViewerSession& v) { v.pointer(121, 47); },
+         "Mouse moved at (121, 47)\n"},
+        {"right press", [](ViewerSession& v) { v.buttonDown(3); }, "Right button pressed\n"},
+        {"right lift", [](ViewerSession& v) { v.buttonUp(3); },
+         "Right button lifted at (121, 47)\n"},
+        {"left drag",
+         [](ViewerSession& v) {
+             v.buttonDown(1);
+             v.pointer(130, 50);
+         },
+         "Mouse dragged with left button at (130, 50)\n"},
+        {"left release and a free move",
+         [](ViewerSession& v) {
+             v.buttonUp(1);
+             v.pointer(131, 50);
+         },
+         "Mouse moved at (131, 50)\n"},
+        {"character key", [](ViewerSession& v) { v.press("a"); },
+         "Pressed key : a at position : (131,50)\n"},
+        {"its silent release, then Tab",
+         [](ViewerSession& v) {
+             v.release("a");
+             v.press("Tab");
+         },
+         "Pressed Tab\n"},
+        {"special key",
+         [](ViewerSession& v) {
+             v.release("Tab");
+             v.press("F5");
+         },
+         "Pressed F5\n"},
+        {"action letter release",
+         [](ViewerSession& v) {
+             v.release("F5");
+             v.tap("g");
+         },
+         "`g' key lifted\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.input(viewer);
+        EXPECT_EQ(viewer.readUntil(c.line), c.line);
+    }
+}
+
+// A console that cannot take the echo for a while (a non-blocking pipe
+// that nobody drains fills up) and then works again gets the later echoes.
+TEST(EchoDelivery, ResumesOnceAFullConsoleDrains)
+{
+    int fds[2];
+    ASSERT_TRUE(smallPipe(fds));
+    SessionOptions options;
+    options.stdoutFd = fds[1];
+    ViewerSession viewer(options);
+    close(fds[1]);
+    ASSERT_EQ(viewer.failure(), "");
+    viewer.focus();
+    viewer.pointer(10, 10);
+    ASSERT_EQ(readUntil(fds[0], "Mouse moved at (10, 10)\n"), "Mouse moved at (10, 10)\n");
+
+    const int moves = 1000;  // some 24 kB of echo for a 4 kB pipe
+    for (int i = 0; i < moves; ++i)
+        viewer.pointer(20 + i % 300, 20 + i / 300);
+    viewer.tap("h");
+    // Once the background is black, every move before h has been handled.
+    ASSERT_TRUE(viewer.waitForPixel(2, 2, rgb(0, 0, 0)))
+        << "background after h: observed " << viewer.pixel(2, 2);
+    std::string held = readAvailable(fds[0]);
+    ASSERT_LT(std::count(held.begin(), held.end(), '\n'), moves)
+        << "the pipe never filled: no echo was lost";
+
+    // Drained now: the next echoes arrive again, each whole.
+    viewer.pointer(33, 44);
+    EXPECT_EQ(readUntil(fds[0], "Mouse moved at (33, 44)\n"), "Mouse moved at (33, 44)\n");
+    viewer.tap("a");
+    EXPECT_EQ(readUntil(fds[0], "Pressed key : a at position : (33,44)\n"),
+              "Pressed key : a at position : (33,44)\n");
+    viewer.tap("w");
+    EXPECT_EQ(readUntil(fds[0], "`w' key lifted\n"), "`w' key lifted\n");
+    close(fds[0]);
     viewer.tap("Escape");
     EXPECT_TRUE(endsWithStatusZero(viewer));
 }

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Every repository path that README.md, tests/README.md and the pages in
+# docs/ name exists, so that a renamed or removed file cannot leave the docs
+# behind.
+#
+# A repository path is a word of code (an inline `span` or a fenced block;
+# every word of a manual page) or a link's target whose first part is an
+# entry of the tree: at the top (src/, scripts/, README.md) or beside the
+# document (tests/README.md names e2e/ for tests/e2e/). It must contain a
+# slash or a dot, and a pattern (src/*.cpp) must match at least one file.
+# A source file named without its folder (`viewer_session.h`, by a list of
+# what support/ holds) must be somewhere in the tree.
+# Not counted, since the tree does not hold them: what a build makes
+# (build/pelk-viewer and all of build/, pelk-viewer.exe, .js, .wasm), paths
+# of an installed system or of another machine (/usr/share/...,
+# share/applications/..., %VCPKG_ROOT%\...), what a zip or a package holds
+# (README.txt, changelog.gz), web addresses, and words that only look like
+# paths (a key name, an option, a version).
+#
+# Usage: doc_paths_test.py SOURCE_DIR
+import fnmatch
+import glob
+import os
+import re
+import sys
+
+root = os.path.abspath(sys.argv[1])
+# The build's folder sits in the tree but is not part of it.
+not_the_tree = {"build", ".git"}
+documents = ["README.md", "tests/README.md"] + sorted(
+    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "*"))
+    if not p.endswith((".png", ".gif")))
+
+FENCE = re.compile(r"^\s*```")
+SPAN = re.compile(r"(`+)(.+?)\1")
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+# Where a word of code ends: spaces, quotes, brackets, and the punctuation
+# after a path in a sentence or a shell line.
+SPLIT = re.compile(r"[\s\"'()\[\]<>|;,=`]+")
+
+
+def words_of(path):
+    """(line number, word) of each word of code and each link target."""
+    with open(os.path.join(root, path), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if not path.endswith(".md"):  # a manual page: every word
+        for number, line in enumerate(lines, 1):
+            for word in SPLIT.split(line):
+                yield number, word
+        return
+    fenced = False
+    for number, line in enumerate(lines, 1):
+        if FENCE.match(line):
+            fenced = not fenced
+            continue
+        code = [line] if fenced else [m.group(2) for m in SPAN.finditer(line)]
+        for text in code:
+            for word in SPLIT.split(text):
+                yield number, word
+        if not fenced:
+            for target in LINK.findall(line):
+                if not re.match(r"[a-z]+:|#", target):
+                    yield number, target.split("#")[0]
+
+
+# Source files, which a list may name without their folder.
+SOURCE = re.compile(r"[\w*-][\w*.-]*\.(h|cpp|sh|py|cmake|rc)")
+names = set()
+for folder, dirs, files in os.walk(root):
+    if folder == root:
+        dirs[:] = [d for d in dirs if d not in not_the_tree]
+    names.update(files)
+
+
+def resolved(document, word):
+    """The pattern a word names in the tree, or None if it names none."""
+    word = word.rstrip(".:")
+    if word.startswith("./"):
+        word = word[2:]
+    if "/" not in word and "." not in word or re.search(r"[\\%$]", word):
+        return None
+    first = word.split("/")[0]
+    if not first or first in not_the_tree:
+        return None
+    for base in (os.path.dirname(document), ""):
+        if first in os.listdir(os.path.join(root, base)):
+            return os.path.join(base, word)
+    if "/" not in word and SOURCE.fullmatch(word):
+        return os.path.join("**", word)
+    return None
+
+
+checked = 0
+missing = []
+for document in documents:
+    for number, word in words_of(document):
+        path = resolved(document, word)
+        if path is None:
+            continue
+        checked += 1
+        full = os.path.join(root, path)
+        if path.startswith("**"):
+            exists = fnmatch.filter(names, word.rstrip(".:"))
+        else:
+            exists = glob.glob(full) if glob.has_magic(full) else os.path.exists(full)
+        if not exists:
+            where = "no file of that name" if path.startswith("**") else path
+            missing.append(f"{document}:{number}: {word} ({where} is not in the tree)")
+
+# README's "How it is built" names every file of src/, the map of the code.
+with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+    built = re.search(r"^## How it is built\n+```\n(.*?)^```", f.read(), re.M | re.S)
+listed = set(re.findall(r"^src/(\S+)", built.group(1), re.M)) if built else set()
+for name in sorted(set(os.listdir(os.path.join(root, "src"))) - listed):
+    missing.append(f"README.md: \"How it is built\" does not name src/{name}")
+
+for line in missing:
+    print("FAIL:", line, file=sys.stderr)
+if checked == 0:
+    print("FAIL: no repository path found in", ", ".join(documents), file=sys.stderr)
+    sys.exit(1)
+if missing:
+    sys.exit(1)
+print(f"{checked} repository paths named in {', '.join(documents)}: all in the tree;"
+      f" \"How it is built\" names all {len(listed)} files of src/")
