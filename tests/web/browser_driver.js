@@ -202,6 +202,17 @@ class PuppeteerEngine {
   async end() {
     if (this.browser) await this.browser.close().catch(() => {});
   }
+
+  kill() {
+    const browser = this.browser && this.browser.process();
+    if (browser && browser.exitCode === null) {
+      try {
+        process.kill(-browser.pid, 'SIGKILL');  // its process group
+      } catch (e) {
+        browser.kill('SIGKILL');
+      }
+    }
+  }
 }
 
 // WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
@@ -312,7 +323,11 @@ class WebKitEngine {
 
   async end() {
     if (this.session) await this.call('DELETE', this.session).catch(() => {});
-    if (this.driver) this.driver.kill('SIGKILL');
+    this.kill();
+  }
+
+  kill() {
+    if (this.driver && this.driver.exitCode === null) this.driver.kill('SIGKILL');
   }
 }
 
@@ -338,6 +353,10 @@ async function main() {
     finishing = true;
     if (server) server.close();
     await Promise.race([engine.end(), new Promise((resolve) => setTimeout(resolve, 5000))]);
+    // Whatever did not end in time goes now: nothing of the browser may
+    // outlive its helper (a helper told to stop by a signal can have no
+    // caller left to end the rest).
+    engine.kill();
     process.exit(code);
   };
   process.on('SIGTERM', () => finish(1));
