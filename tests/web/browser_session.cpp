@@ -142,6 +142,33 @@ Window clientOf(Display* dpy, Window top)
     return top;  // no window manager
 }
 
+// The mapped top-level window (or, under a window manager, the client in
+// its frame) whose title begins with `title`; 0 if none.
+Window windowTitled(Display* dpy, const std::string& title)
+{
+    if (title.empty())
+        return 0;
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
+        return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        const Window client = clientOf(dpy, children[i]);
+        char* name = nullptr;
+        if (XFetchName(dpy, client, &name) && name) {
+            if (std::string(name).rfind(title, 0) == 0)
+                found = client;
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
 }  // namespace
 
 std::string webBuildPath()
@@ -303,24 +330,25 @@ bool BrowserSession::findPage(bool running)
     // The left button is silent in the viewer; the move onto the canvas
     // echoes, and the settle takes it away (and proves that keys arrive).
     // On busy cores a click can come before the browser is ready for it:
-    // a person would click again.
+    // a person would click again. Chromium on busy cores now and then never
+    // takes the X focus it is given (the page's document has no focus);
+    // then the driver brings the window to the front, the one step here
+    // that only it can do, as a person would switch to the window.
     for (int click = 0; click < 3; ++click) {
         pointer(1 + click, 1);
-        // The window under the pointer holds the page: the largest one may
-        // have been another of the browser's (seen on a first start in a
-        // fresh root, where the page then never had the keyboard).
-        Window pointerRoot = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        if (XQueryPointer(dpy_, DefaultRootWindow(dpy_), &pointerRoot, &child, &rx, &ry, &wx, &wy,
-                          &mask) &&
-            child)
-            window_ = clientOf(dpy_, child);
+        // The browser's window is the one its title names the page in: the
+        // largest one may have been another of the browser's (seen on a
+        // first start in a fresh root, where the page then never had the
+        // keyboard), and the one under the pointer can be a bubble of its.
+        if (const Window titled = windowTitled(dpy_, evaluate("document.title")))
+            window_ = titled;
         focus();
         buttonDown(1);
         buttonUp(1);
         if (!running || settle(10000).find("[no") == std::string::npos)
             return true;
+        if (evaluate("String(document.hasFocus())") == "false")
+            call(R"({"op":"front"})");
     }
     const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
     failure_ = "keys did not reach the page (its focus, its active element: " + where + ")";
