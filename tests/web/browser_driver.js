@@ -195,8 +195,6 @@ class PuppeteerEngine {
 
   async evaluate(expression) { return await this.page.evaluate(expression); }
 
-  async front() { await this.page.bringToFront(); }
-
   async errors() {
     return {console: this.consoleErrors.splice(0), page: this.pageErrors.splice(0)};
   }
@@ -308,9 +306,6 @@ class WebKitEngine {
 
   async open(url) { await this.call('POST', this.session + '/url', {url}); }
 
-  // Its one window is always the current one.
-  async front() {}
-
   async evaluate(expression) {
     // The classic protocol runs a function body: the value comes back
     // through a promise, so that a promise's value is waited for too.
@@ -403,9 +398,6 @@ async function main() {
       return String(loaded);
     },
     async evaluate(c) { return String(await engine.evaluate(c.expression)); },
-    // The page's window brought to the front and given the keyboard by the
-    // browser itself, as a person's switching to it would.
-    async front() { await engine.front(); },
     // The complete lines of a panel numbered above `from`: the last one's
     // number, a line break, then the lines, each ended by a line break.
     async lines(c) {

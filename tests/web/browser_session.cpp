@@ -330,10 +330,7 @@ bool BrowserSession::findPage(bool running)
     // The left button is silent in the viewer; the move onto the canvas
     // echoes, and the settle takes it away (and proves that keys arrive).
     // On busy cores a click can come before the browser is ready for it:
-    // a person would click again. Chromium on busy cores now and then never
-    // takes the X focus it is given (the page's document has no focus);
-    // then the driver brings the window to the front, the one step here
-    // that only it can do, as a person would switch to the window.
+    // a person would click again.
     for (int click = 0; click < 3; ++click) {
         pointer(1 + click, 1);
         // The browser's window is the one its title names the page in: the
@@ -347,8 +344,6 @@ bool BrowserSession::findPage(bool running)
         buttonUp(1);
         if (!running || settle(10000).find("[no") == std::string::npos)
             return true;
-        if (evaluate("String(document.hasFocus())") == "false")
-            call(R"({"op":"front"})");
     }
     const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
     failure_ = "keys did not reach the page (its focus, its active element: " + where + ")";
