@@ -37,10 +37,13 @@ packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:ar
 # The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox.
 packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox)
 packages_fresh_machine=(debootstrap)
-# emscripten and Chromium are heavy: --no-install-recommends (as
+# emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
+# The browsers: Chromium, Firefox ESR, and WebKitGTK's MiniBrowser with its
+# WebDriver; each runs headed on an Xvfb, full screen under openbox.
 # npm only where no npm is there (nodesource's nodejs brings its own).
-packages_web=(emscripten chromium nodejs libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb)
+packages_web=(emscripten chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
+    libxtst-dev libxrandr-dev xvfb openbox)
 command -v npm >/dev/null || packages_web+=(npm)
 
 # The machine's apt cache, which scripts/test-fresh-machine lends its roots.
@@ -115,13 +118,13 @@ build_web() {
         cmake --build --preset web -j"$(nproc)"
 }
 
-# web_node_modules: playwright-core for the page's tests and benchmark, as
+# web_node_modules: puppeteer-core for the page's tests and benchmark, as
 # the lockfile pins it, in build/web-node; never a browser of its own.
 web_node_modules() {
     local dir=build/web-node
     mkdir -p "$dir"
     cp tests/web/package.json tests/web/package-lock.json "$dir/"
-    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of

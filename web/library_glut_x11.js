@@ -12,6 +12,8 @@
 //   reshape callback on a size change, the display callback when a redisplay
 //   is pending, then idle; events reach their callbacks between passes;
 // - exit() ending the program: no callback runs after it;
+// - no WebGL: the page is told, and the program ends with status 1 where
+//   the window would have been made, as freeglut ends without a display;
 // - full screen for glutFullScreen, the canvas size for glutReshapeWindow.
 
 mergeInto(LibraryManager.library, {
@@ -249,7 +251,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // The window's title is the page's.
-  glutCreateWindow__deps: ['$GLUT', '$Browser'],
+  glutCreateWindow__deps: ['$GLUT', '$Browser', '$GLUTX'],
   glutCreateWindow: function(name) {
     document.title = UTF8ToString(name);
     Module.ctx = Browser.createContext(Module['canvas'], true, true, {
@@ -258,7 +260,12 @@ mergeInto(LibraryManager.library, {
       stencil: (GLUT.initDisplayMode & 0x0020 /* GLUT_STENCIL */) != 0,
       alpha: (GLUT.initDisplayMode & 0x0008 /* GLUT_ALPHA */) != 0,
     });
-    return Module.ctx ? 1 : 0;
+    if (!Module.ctx) {
+      if (Module['noWebGL']) Module['noWebGL']();
+      GLUTX.stop();
+      exit(1);
+    }
+    return 1;
   },
 
   glutIdleFunc__deps: ['$GLUT'],

@@ -114,9 +114,16 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
 
     viewer.focus();
     viewer.tap("F11");
-    if (const std::string seen = viewer.settle(); seen != f11)
-        ADD_FAILURE() << "the echo of F11 again: expected " << quoted(f11) << ", seen "
-                      << quoted(seen);
+    // While a page is full screen, Chromium and Firefox keep F11 for
+    // themselves (measured): they leave full screen, the page's canvas
+    // follows, and the viewer sees no key.
+    const bool browserKeepsIt =
+        viewer.platform() == Platform::Chromium || viewer.platform() == Platform::Firefox;
+    const std::string again = browserKeepsIt ? "" : f11;
+    if (const std::string seen = viewer.settle(); seen != again)
+        ADD_FAILURE() << "the echo of F11 again"
+                      << (browserKeepsIt ? " (in full screen the browser keeps F11)" : "")
+                      << ": expected " << quoted(again) << ", seen " << quoted(seen);
     if (!viewer.waitForGeometry(opened))
         ADD_FAILURE() << "back from full screen: expected " << show(opened) << ", seen "
                       << show(viewer.geometry());

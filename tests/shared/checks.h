@@ -28,7 +28,8 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer);
 void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves);
 
 // From `opened` (600 x 560): F11 covers the screen, drawn to its far
-// corner, and F11 again brings the drawing area back there.
+// corner, and F11 again brings the drawing area back there (in Chromium and
+// Firefox the browser's own F11 does that, unseen by the viewer).
 void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometry& opened);
 
 // Held keys, with repeats every 30 ms after 150: a letter and an arrow

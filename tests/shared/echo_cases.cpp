@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -53,6 +54,11 @@ void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases)
     const Platform platform = viewer.platform();
     for (const Case& c : cases) {
         const Difference* differs = differenceOn(c, platform);
+        if (differs && !differs->sent) {
+            std::cout << c.name << ": not sent on " << platformName(platform) << " ("
+                      << differs->why << ")\n";
+            continue;
+        }
         const std::string& expected = differs ? differs->echo : c.echo;
         c.input(viewer);
         const std::string seen = viewer.settle();
@@ -177,8 +183,28 @@ std::vector<Case> specialKeyCases()
         {"F1 switches repeats off", tap("F1"), "Repeats disabled\n"},
         {"F1 switches them on again", tap("F1"), "Repeats enabled\n"},
     };
-    for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12"})
-        cases.push_back({key, tap(key), "Pressed "s + key + "\n"});
+    // MiniBrowser, the browser WebKitGTK's driver runs, takes these keys
+    // before the page sees them (measured): F5 loads the page again, F6
+    // gives its address bar the keyboard, F12 opens its web inspector.
+    const struct {
+        const char* key;
+        const char* miniBrowser;
+    } functionKeys[] = {{"F2", nullptr},
+                        {"F3", nullptr},
+                        {"F4", nullptr},
+                        {"F5", "MiniBrowser loads the page again on F5"},
+                        {"F6", "MiniBrowser gives its address bar the keyboard on F6"},
+                        {"F7", nullptr},
+                        {"F8", nullptr},
+                        {"F9", nullptr},
+                        {"F10", nullptr},
+                        {"F12", "MiniBrowser opens its web inspector on F12"}};
+    for (const auto& f : functionKeys) {
+        Case c{f.key, tap(f.key), "Pressed "s + f.key + "\n"};
+        if (f.miniBrowser)
+            c.differs.push_back({{Platform::WebKit}, "", f.miniBrowser, false});
+        cases.push_back(c);
+    }
     cases.insert(cases.end(),
                  {
                      {"Left", tap("Left"), "Pressed Left\n"},

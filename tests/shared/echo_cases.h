@@ -11,11 +11,14 @@
 
 #include "support/viewer_under_test.h"
 
-// A case's echo on some platforms, and the reason it differs there.
+// A case's echo on some platforms, and the reason it differs there. A case
+// not sent there at all (the platform keeps its key for itself and does
+// something that ends the run, as reloading the page) echoes nothing.
 struct Difference {
     std::vector<Platform> platforms;
     std::string echo;
     const char* why;
+    bool sent = true;
 };
 
 struct Case {
@@ -28,7 +31,8 @@ struct Case {
 // Puts the pointer at (120, 45) in the drawing area and takes the echo so
 // far, then runs each case in turn with the echo of the viewer's platform;
 // the marker key between cases keeps their output apart. A failure names
-// the case, and the expected and the seen echo in quotes.
+// the case, and the expected and the seen echo in quotes; a case not sent
+// on the platform is named on standard output, with its reason.
 void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases);
 
 std::vector<Case> characterKeyCases();

@@ -8,9 +8,33 @@
 
 namespace x11 {
 
+KeyCode keycodeOf(Display* dpy, const char* keysym)
+{
+    const KeySym sym = XStringToKeysym(keysym);
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code || sym == NoSymbol)
+        return code;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &first, &last);
+    KeySym* map = XGetKeyboardMapping(dpy, KeyCode(first), last - first + 1, &perCode);
+    for (int c = last; c >= first && !code; --c) {
+        bool spare = true;
+        for (int i = 0; i < perCode; ++i)
+            spare = spare && map[(c - first) * perCode + i] == NoSymbol;
+        if (spare) {
+            KeySym both[2] = {sym, sym};
+            XChangeKeyboardMapping(dpy, c, 2, both, 1);
+            XSync(dpy, False);
+            code = KeyCode(c);
+        }
+    }
+    XFree(map);
+    return code;
+}
+
 void key(Display* dpy, const char* keysym, bool down)
 {
-    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+    const KeyCode code = keycodeOf(dpy, keysym);
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
     XSync(dpy, False);
 }

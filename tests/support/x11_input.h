@@ -13,7 +13,14 @@
 
 namespace x11 {
 
-void key(Display* dpy, const char* keysym, bool down);  // an X11 keysym name
+// An X11 keysym name; one that no key of the layout types (eacute on a US
+// layout) is given a spare keycode first.
+void key(Display* dpy, const char* keysym, bool down);
+// The key that types an X11 keysym: where the layout has none, a spare
+// keycode given that keysym, as xdotool does it. Programs that read the
+// keyboard's layout once at their start (Chromium) see it only if it was
+// given before.
+KeyCode keycodeOf(Display* dpy, const char* keysym);
 void button(Display* dpy, unsigned button,
             bool down);                   // 1 left, 2 middle, 3 right, 4 and 5 the wheel
 void moveTo(Display* dpy, int x, int y);  // screen coordinates

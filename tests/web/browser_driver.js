@@ -1,253 +1,425 @@
 // SPDX-License-Identifier: MIT
-// Drives the page for the web tests and the benchmark: serves a folder on
-// 127.0.0.1 on a free port, starts Debian's Chromium headless (its own
-// process, so that the whole group can be ended at once), and takes one
-// JSON command a line on standard input, answering each with one line on
-// standard output: "ok " and the result's bytes in base64, or "error " and
-// what went wrong. Ends the browser and the server when its input ends
-// or it is told to stop.
+// Drives a browser for the web tests and the benchmark: serves a folder on
+// 127.0.0.1 on a free port (recording every request and its status), starts
+// one of Debian's browsers headed on the display it is given (Chromium and
+// Firefox through puppeteer-core, WebKitGTK's MiniBrowser through
+// WebKitWebDriver's plain W3C WebDriver), and takes one JSON command a line
+// on standard input, answering each with one line on standard output: "ok "
+// and the result's bytes in base64, or "error " and what went wrong. Input
+// never goes through the driver: the tests send it as X events on the
+// browser's own X server. Ends the browser and the server when its input
+// ends or it is told to stop.
 //
-//   node browser_driver.js FOLDER
+//   node browser_driver.js chromium|firefox|webkit FOLDER|- [BROWSER_ARGUMENT...]
+// (- : no folder to serve, for a page opened by its URL)
 'use strict';
 
 const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const readline = require('readline');
-const zlib = require('zlib');
-const {chromium} = require('playwright-core');
 
-const root = path.resolve(process.argv[2] || '.');
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
-function serve(folder = root) {
+// The folder's files; `before` (scripts' source) goes into every HTML page
+// served, ahead of the page's own scripts. Every request is recorded.
+function serve(folder) {
+  const root = path.resolve(folder);
+  const state = {before: '', requests: []};
   const server = http.createServer((request, response) => {
     const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = path.join(folder, name);
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, name);
+    const found = file.startsWith(root + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile();
+    state.requests.push((found ? 200 : 404) + ' ' + request.url);
+    if (!found) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {
+    const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-store',
-    });
+    };
+    if (path.extname(file) === '.html' && state.before) {
+      const html = fs.readFileSync(file, 'latin1');
+      const at = html.indexOf('<head>') + '<head>'.length;
+      response.writeHead(200, headers);
+      response.end(html.slice(0, at) + '<script>' + state.before + '</script>' + html.slice(at), 'latin1');
+      return;
+    }
+    response.writeHead(200, headers);
     fs.createReadStream(file).pipe(response);
   });
+  server.state = state;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function chromiumPath() {
-  if (process.env.PELK_CHROMIUM) return process.env.PELK_CHROMIUM;
-  // The binary itself: Debian's /usr/bin/chromium is a wrapper script.
-  return fs.existsSync('/usr/lib/chromium/chromium') ? '/usr/lib/chromium/chromium' : 'chromium';
-}
+// The window every engine opens: at the screen's top-left corner, large
+// enough for the canvas and the positions the echo cases use around it.
+const windowSize = {width: 1400, height: 1000};
 
-// Chromium as the tests want it: headless, WebGL through SwiftShader, no
-// connection of its own to anywhere, its DevTools on a free port.
-function startChromium(profile) {
-  const args = [
-    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-quic', '--no-default-browser-check', '--disable-extensions',
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', '--password-store=basic',
-    '--allow-file-access-from-files', '--window-size=1400,1000',
-    '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank',
-  ];
-  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-  const browser = childProcess.spawn(chromiumPath(), args, {stdio: ['ignore', 'ignore', 'pipe']});
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('no DevTools address: ' + seen)), 30000);
-    browser.stderr.on('data', (chunk) => {
-      seen += chunk;
-      const found = /DevTools listening on (ws:\/\/\S+)/.exec(seen);
-      if (found) {
-        clearTimeout(timer);
-        browser.stderr.resume();
-        resolve({process: browser, endpoint: found[1]});
+// What runs in the page before its own scripts, by name: the tests and the
+// benchmark observe the page with these and change nothing it does.
+const pageScripts = {
+  // The canvas keeps its drawing after the browser has shown it
+  // (preserveDrawingBuffer, which changes nothing that is drawn), so that
+  // it can be read back and shown again at any time.
+  preserve: () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+      return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
+    };
+  },
+  // Lets the page's first N animation-frame callbacks run and holds every
+  // later one, so that the canvas keeps showing that frame. A headed
+  // browser shows what a frame drew only once it composes a later frame,
+  // and may then show the canvas cleared: the canvas keeps its drawing
+  // (open adds `preserve`) and the browser's frames go on.
+  hold: (frames) => {
+    const real = window.requestAnimationFrame.bind(window);
+    window.__framesRun = 0;
+    window.requestAnimationFrame = (callback) => real(function tick(time) {
+      if (window.__framesRun < frames) {
+        ++window.__framesRun;
+        callback(time);
+      } else {
+        real(tick);
       }
     });
-    browser.on('exit', (code) => reject(new Error('chromium ended with ' + code + ': ' + seen)));
-  });
+  },
+  // Counts the calls into the program's code through its function table:
+  // every toolkit callback (display, idle, keys, mouse) is one.
+  calls: () => {
+    window.__calls = 0;
+    const get = WebAssembly.Table.prototype.get;
+    WebAssembly.Table.prototype.get = function(index) {
+      const f = get.call(this, index);
+      if (typeof f !== 'function') return f;
+      return function(...args) {
+        ++window.__calls;
+        return f.apply(this, args);
+      };
+    };
+  },
+  // Counts the frames the viewer draws (each one starts with one clear) and
+  // the browser's animation frames.
+  frames: () => {
+    window.__clears = [];
+    for (const context of [WebGLRenderingContext, window.WebGL2RenderingContext]) {
+      if (!context) continue;
+      const clear = context.prototype.clear;
+      context.prototype.clear = function(mask) {
+        window.__clears.push(performance.now());
+        return clear.call(this, mask);
+      };
+    }
+    window.__ticks = [];
+    const tick = (time) => {
+      window.__ticks.push(time);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  },
+  // The page's own messages at the console's error level, in the engine
+  // whose driver does not report the console (WebKit's).
+  consoleErrors: () => {
+    window.__consoleErrors = [];
+    const error = console.error;
+    console.error = (...args) => {
+      window.__consoleErrors.push(args.join(' '));
+      error.apply(console, args);
+    };
+  },
+};
+
+// The pointer's last position in the page and the moves it has seen, for
+// the tests to find where the page lies on the screen (a real pointer move,
+// then its client position), and the button events the page has seen: the tests wait for
+// the page to see each move and button, which some engines deliver later
+// than the keys sent after them.
+const watchPointer = `window.__pointer = [];
+  window.__moves = 0;
+  window.__buttons = 0;
+  addEventListener('mousemove', (e) => {
+    window.__pointer = [e.clientX, e.clientY];
+    ++window.__moves;
+  }, true);
+  for (const type of ['mousedown', 'mouseup', 'wheel'])
+    addEventListener(type, () => { ++window.__buttons; }, true);`;
+
+function exists(file) {
+  try {
+    fs.accessSync(file, fs.constants.X_OK);
+    return true;
+  } catch (e) {
+    return false;
+  }
 }
 
-// The PNG that a screenshot gives, as 8-bit RGBA rows.
-function decodePng(png) {
-  let at = 8, width = 0, height = 0, channels = 0;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0) throw new Error('unexpected PNG format');
-      channels = {2: 3, 6: 4}[body[9]];
-      if (!channels) throw new Error('unexpected PNG colour type ' + body[9]);
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
+function firstOf(names) {
+  return names.find(exists) || names[names.length - 1];
+}
+
+// Chromium and Firefox through puppeteer-core: the same calls, different
+// launches. The browser leads a process group of its own (puppeteer starts
+// it detached); its pid goes to the caller, which ends that group too.
+class PuppeteerEngine {
+  constructor(launch) { this.launch = launch; }
+
+  async start(extraArgs) {
+    const puppeteer = require('puppeteer-core');
+    this.browser = await puppeteer.launch({
+      ...this.launch(extraArgs),
+      defaultViewport: null,
+      env: process.env,
+      handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false,
+      protocolTimeout: 60000,
+    });
+    this.version = await this.browser.version();
+    this.pid = this.browser.process().pid;
+    this.page = (await this.browser.pages())[0] || await this.browser.newPage();
+    this.consoleErrors = [];
+    this.pageErrors = [];
+    this.page.on('console', (m) => {
+      if (m.type() === 'error') this.consoleErrors.push(m.text());
+    });
+    this.page.on('pageerror', (e) => this.pageErrors.push(String(e)));
+    // A page opened again (the benchmark's loads) asks first while the
+    // viewer runs: the answer is yes, as a person reloading it gives.
+    this.page.on('dialog', (d) => d.accept().catch(() => {}));
   }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels, out = Buffer.alloc(width * height * 4);
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? line[i - channels] : 0, b = previous[i];
-      const c = i >= channels ? previous[i - channels] : 0;
-      let add = 0;
-      if (filter === 1) add = a;
-      else if (filter === 2) add = b;
-      else if (filter === 3) add = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+
+  async open(url) { await this.page.goto(url, {waitUntil: 'load'}); }
+
+  async evaluate(expression) { return await this.page.evaluate(expression); }
+
+  async errors() {
+    return {console: this.consoleErrors.splice(0), page: this.pageErrors.splice(0)};
+  }
+
+  async end() {
+    if (this.browser) await this.browser.close().catch(() => {});
+  }
+
+  kill() {
+    const browser = this.browser && this.browser.process();
+    if (browser && browser.exitCode === null) {
+      try {
+        process.kill(-browser.pid, 'SIGKILL');  // its process group
+      } catch (e) {
+        browser.kill('SIGKILL');
       }
-      line[i] = (line[i] + add) & 0xff;
     }
-    for (let x = 0; x < width; ++x) {
-      for (let k = 0; k < 3; ++k) out[(y * width + x) * 4 + k] = line[x * channels + k];
-      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
-    }
-    previous = line;
   }
-  return {width, height, rgba: out};
 }
 
-// Lets the page's first `frames` animation-frame callbacks run and holds
-// every later one, so that the canvas keeps showing that frame.
-function holdAfter(frames) {
-  const real = window.requestAnimationFrame.bind(window);
-  window.__framesRun = 0;
-  window.requestAnimationFrame = (callback) => real((time) => {
-    if (window.__framesRun < frames) {
-      ++window.__framesRun;
-      callback(time);
+// WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
+// WebKitGTK draw): the GPU block list would send a software GL to
+// SwiftShader instead, which draws this page at some 16 frames a second on
+// two cores against 60 (measured).
+const chromiumArgs = [
+  '--use-angle=gl', '--ignore-gpu-blocklist',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic', '--no-default-browser-check',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--disable-backgrounding-occluded-windows', '--password-store=basic',
+  '--allow-file-access-from-files', '--window-position=0,0',
+  `--window-size=${windowSize.width},${windowSize.height}`,
+];
+
+const engines = {
+  chromium: () => new PuppeteerEngine((extra) => ({
+    // The binary itself: Debian's /usr/bin/chromium is a wrapper script.
+    executablePath: process.env.PELK_CHROMIUM || firstOf(['/usr/lib/chromium/chromium', 'chromium']),
+    headless: !process.env.DISPLAY,
+    // Root has no sandbox for the renderers (CI runs as root); --test-type
+    // keeps away the bar that says so, which would take the top of the
+    // screen from a page in full screen.
+    args: [...chromiumArgs, ...(process.getuid() === 0 ? ['--no-sandbox', '--test-type'] : []),
+           ...extra],
+    // The bar about automation would only push the page down.
+    ignoreDefaultArgs: ['--enable-automation'],
+  })),
+  firefox: () => new PuppeteerEngine((extra) => ({
+    browser: 'firefox',
+    executablePath: process.env.PELK_FIREFOX || firstOf(['/usr/bin/firefox-esr', 'firefox']),
+    headless: !process.env.DISPLAY,
+    args: [`--width=${windowSize.width}`, `--height=${windowSize.height}`, ...extra],
+    extraPrefsFirefox: {
+      // Full screen at once, as Chromium goes there: no transition, no
+      // notice that would cover part of the page.
+      'full-screen-api.transition-duration.enter': '0 0',
+      'full-screen-api.transition-duration.leave': '0 0',
+      'full-screen-api.warning.timeout': 0,
+      'full-screen-api.warning.delay': -1,
+      'browser.shell.checkDefaultBrowser': false,
+    },
+  })),
+  webkit: () => new WebKitEngine(),
+};
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, with plain W3C WebDriver
+// calls: it has no headless mode, and its driver has no script to run
+// ahead of the page's (the server puts those into the page for every
+// engine) and no console to read (an early script records the page's own
+// errors instead).
+class WebKitEngine {
+  async start(extraArgs) {
+    const port = await freePort();
+    this.driver = childProcess.spawn(process.env.PELK_WEBKIT_DRIVER || 'WebKitWebDriver',
+                                     ['--port=' + port], {stdio: ['ignore', 'ignore', 'pipe']});
+    let said = '';
+    this.driver.stderr.on('data', (chunk) => { said += chunk; });
+    this.base = 'http://127.0.0.1:' + port;
+    const binary = process.env.PELK_MINIBROWSER ||
+                   firstOf(['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                            '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                            'MiniBrowser']);
+    let session = null;
+    for (let tries = 0; !session; ++tries) {
+      try {
+        session = await this.call('POST', '/session', {capabilities: {alwaysMatch: {
+          'webkitgtk:browserOptions': {binary, args: ['--automation', ...extraArgs]},
+        }}});
+      } catch (e) {
+        if (tries > 100 || this.driver.exitCode !== null) throw new Error('WebKitWebDriver: ' + e + ' ' + said);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
     }
+    this.session = '/session/' + session.sessionId;
+    this.version = 'WebKitGTK ' + session.capabilities.browserVersion;
+    this.pid = this.driver.pid;
+    await this.call('POST', this.session + '/window/rect', {x: 0, y: 0, ...windowSize});
+  }
+
+  async call(method, where, body) {
+    const response = await fetch(this.base + where, {
+      method, headers: {'Content-Type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) throw new Error(JSON.stringify(reply.value));
+    return reply.value;
+  }
+
+  async open(url) { await this.call('POST', this.session + '/url', {url}); }
+
+  async evaluate(expression) {
+    // The classic protocol runs a function body: the value comes back
+    // through a promise, so that a promise's value is waited for too.
+    return await this.call('POST', this.session + '/execute/async', {
+      script: 'const done = arguments[0]; Promise.resolve(eval(' + JSON.stringify(expression) +
+              ')).then(done, (e) => done("error: " + e));',
+      args: [],
+    });
+  }
+
+  async errors() {
+    const consoleErrors = await this.evaluate('(window.__consoleErrors || []).splice(0)');
+    return {console: consoleErrors, page: []};
+  }
+
+  async end() {
+    if (this.session) await this.call('DELETE', this.session).catch(() => {});
+    this.kill();
+  }
+
+  kill() {
+    if (this.driver && this.driver.exitCode === null) this.driver.kill('SIGKILL');
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const port = probe.address().port;
+      probe.close(() => resolve(port));
+    });
   });
 }
 
 async function main() {
-  const server = await serve();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelk-chromium-'));
-  let chrome = null, browser = null;
+  const [name, folder = null, ...browserArgs] = process.argv.slice(2);
+  if (!engines[name]) throw new Error('no engine ' + name + ': chromium, firefox or webkit');
+  const server = folder && folder !== '-' ? await serve(folder) : null;
+  const engine = engines[name]();
   let finishing = false;
-  const finish = (code) => {
+  const finish = async (code) => {
     if (finishing) return;
     finishing = true;
-    server.close();
-    const done = () => {
-      // The browser's helper processes outlive it by a moment and may still
-      // write into the profile: try again for a few seconds.
-      for (let tries = 0; ; ++tries) {
-        try {
-          fs.rmSync(profile, {recursive: true, force: true});
-          break;
-        } catch (e) {
-          if (tries >= 50) {
-            process.stderr.write('could not remove ' + profile + ': ' + e + '\n');
-            break;
-          }
-          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
-        }
-      }
-      process.exit(code);
-    };
-    // The browser's files are gone only once it has ended.
-    if (chrome && chrome.process.exitCode === null && chrome.process.signalCode === null) {
-      chrome.process.on('exit', done);
-      chrome.process.kill('SIGKILL');
-    } else {
-      done();
-    }
+    if (server) server.close();
+    await Promise.race([engine.end(), new Promise((resolve) => setTimeout(resolve, 5000))]);
+    // Whatever did not end in time goes now: nothing of the browser may
+    // outlive its helper (a helper told to stop by a signal can have no
+    // caller left to end the rest).
+    engine.kill();
+    process.exit(code);
   };
   process.on('SIGTERM', () => finish(1));
   process.on('SIGINT', () => finish(1));
 
   try {
-    chrome = await startChromium(profile);
-    browser = await chromium.connectOverCDP(chrome.endpoint);
+    await engine.start(browserArgs);
   } catch (e) {
     process.stdout.write('error ' + String(e).replace(/\s+/g, ' ') + '\n');
-    finish(1);
+    await finish(1);
     return;
   }
-  const context = browser.contexts()[0];
-  let page = context.pages()[0] || await context.newPage();
-  let cdp = await context.newCDPSession(page);
-  let canvas = {x: 0, y: 0};
-  const base = 'http://127.0.0.1:' + server.address().port + '/';
-  const pageErrors = [];
+  const base = server ? 'http://127.0.0.1:' + server.address().port + '/' : '';
 
   const commands = {
-    // {page: name in the folder} or {file: absolute path}; {hold: N} keeps
-    // the canvas at the N-th frame.
+    // {url}, {page: a name in the folder} or {file: an absolute path};
+    // {before: [names of pageScripts, or [name, argument]]}. Returns the
+    // time from navigation to the page's load, in ms.
     async open(c) {
-      // The new tab first: a browser whose last tab closes ends.
-      const old = page;
-      page = await context.newPage();
-      if (old) await old.close();
-      // A tab in the background gets no animation frames.
-      await page.bringToFront();
-      await page.setViewportSize({width: c.width || 1400, height: c.height || 1000});
-      page.on('pageerror', (e) => pageErrors.push(String(e)));
-      if (c.hold) await page.addInitScript(holdAfter, c.hold);
-      cdp = await context.newCDPSession(page);
-      const url = c.file ? 'file://' + c.file : base + c.page;
+      const scripts = c.before || [];
+      if (scripts.some((s) => Array.isArray(s) && s[0] === 'hold')) scripts.unshift('preserve');
+      const before = scripts.map((s) => {
+        const [script, argument] = Array.isArray(s) ? s : [s];
+        if (!pageScripts[script]) throw new Error('no page script ' + script);
+        return '(' + pageScripts[script] + ')(' + JSON.stringify(argument ?? null) + ');';
+      });
+      // The same way for every engine: WebKit's driver has no other.
+      if (before.length && (c.url || c.file)) throw new Error('page scripts need a page served here');
+      if (name === 'webkit') before.push('(' + pageScripts.consoleErrors + ')();');
+      if (server) {
+        server.state.before = before.join('\n');
+        server.state.requests = [];
+      }
+      const url = c.url || (c.file ? 'file://' + c.file : base + c.page);
       const started = Date.now();
-      await page.goto(url);
-      await page.waitForFunction(() => document.getElementById('canvas').width > 0);
-      const box = await page.locator('#canvas').boundingBox();
-      canvas = {x: box.x, y: box.y};
-      return url + ' ' + (Date.now() - started) + ' ms';
+      await engine.open(url);
+      const loaded = Date.now() - started;
+      await engine.evaluate(watchPointer);
+      return String(loaded);
     },
-    async down(c) { await page.keyboard.down(c.key); },
-    async up(c) { await page.keyboard.up(c.key); },
-    // Raw DevTools key events, as the browser's own auto-repeat sends them.
-    async raw(c) { await cdp.send('Input.dispatchKeyEvent', c.event); },
-    async move(c) { await page.mouse.move(canvas.x + c.x, canvas.y + c.y); },
-    // One key tapped `count` times in one command.
-    async taps(c) {
-      for (let i = 0; i < c.count; ++i) await page.keyboard.press(c.key);
-    },
-    async button(c) {
-      if (c.down) await page.mouse.down({button: c.button});
-      else await page.mouse.up({button: c.button});
-    },
-    async wheel(c) { await page.mouse.wheel(c.dx || 0, c.dy || 0); },
+    async evaluate(c) { return String(await engine.evaluate(c.expression)); },
     // The complete lines of a panel numbered above `from`: the last one's
     // number, a line break, then the lines, each ended by a line break.
     async lines(c) {
-      return await page.evaluate(([id, from]) => {
+      return await engine.evaluate(`((id, from) => {
         let last = from, text = '';
         for (const line of document.getElementById(id).children) {
           if (Number(line.dataset.n) > from && 'done' in line.dataset) {
             last = Number(line.dataset.n);
-            text += line.textContent + '\n';
+            text += line.textContent + '\\n';
           }
         }
-        return last + '\n' + text;
-      }, [c.panel || 'console', c.from || 0]);
+        return last + '\\n' + text;
+      })(${JSON.stringify(c.panel || 'console')}, ${Number(c.from || 0)})`);
     },
-    async evaluate(c) { return String(await page.evaluate(c.expression)); },
-    // Pixels of the page as shown, relative to the canvas: RGBA, base64.
-    async pixels(c) {
-      const png = await page.screenshot({
-        clip: {x: canvas.x + c.x, y: canvas.y + c.y, width: c.w, height: c.h},
-        animations: 'allow', caret: 'initial',
-      });
-      return decodePng(png).rgba.toString('latin1');
+    // The requests served since the page was opened, "STATUS PATH" a line.
+    async requests() { return server ? server.state.requests.join('\n') : ''; },
+    // Messages at the console's error level and uncaught errors, a line each.
+    async errors() {
+      const found = await engine.errors();
+      return [...found.console.map((m) => 'console: ' + m), ...found.page.map((m) => 'page: ' + m)]
+          .join('\n');
     },
-    // The whole page as shown, to a PNG file (README's picture).
-    async screenshot(c) { await page.screenshot({path: c.path}); },
-    async errors() { return pageErrors.splice(0).join('\n'); },
     async stop() { setImmediate(() => finish(0)); },
   };
 
@@ -268,11 +440,12 @@ async function main() {
     });
   });
   input.on('close', () => queue.then(() => finish(0)));
-  process.stdout.write('ok ' + Buffer.from(base).toString('base64') + '\n');
+  const started = {base, pid: engine.pid, version: engine.version};
+  process.stdout.write('ok ' + Buffer.from(JSON.stringify(started), 'latin1').toString('base64') + '\n');
 }
 
-// The benchmark (bench/web.js) uses the same server and browser.
-module.exports = {serve, startChromium, chromium};
+// The benchmark (bench/web.js) uses the same server, engines and scripts.
+module.exports = {serve, engines, pageScripts};
 
 if (require.main === module) {
   main().catch((e) => {

@@ -20,6 +20,7 @@ std::vector<Rgb> nativeFrame(int idles)
     std::vector<Rgb> frame;
     if (visible) {
         init();
+        yRotate = 0.0f;  // as the program starts, whatever an earlier frame here left
         resize(600, 560);
         // As the main loop runs them: a frame, then idle.
         for (int i = 0; i < idles; ++i)

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/viewer_session.h"  // Rgb
+#include "support/viewer_types.h"
 
 // The 600 x 560 frame after `idles` calls of idle(), row by row from the top;
 // empty if no window could be opened.

@@ -1,99 +1,133 @@
 // SPDX-License-Identifier: MIT
-// The web page in Debian's Chromium, as a person uses it: its picture held
-// to the Linux build's frame, its console echo to the cases the Linux and
-// Windows builds share, and the keys, full screen and exit as the page
-// carries them out.
+// The web page in Chromium, Firefox and WebKitGTK, as a person uses it: real
+// X key and pointer events on the browser's own X server, the picture read
+// from the screen and held to the Linux build's frame, and the shared echo
+// cases and checks that every platform's build is held to; beyond them what
+// only a page has (its icon and requests, its panels, the file it can be
+// opened from, no WebGL). Each test runs in every engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
-#include "e2e/shared_cases.h"
+#include "browser_session.h"
 #include "native_frame.h"
-#include "web_session.h"
+#include "shared/checks.h"
+#include "shared/echo_cases.h"
+#include "support/process.h"
+#include "support/timing.h"
 
-using namespace std::string_literals;
+// Parameters as CTest's names show them.
+void PrintTo(Platform p, std::ostream* out) { *out << platformName(p); }
 
 namespace {
 
-int count(const std::string& text, const std::string& line)
+const char* const status = "document.getElementById('status').textContent";
+
+// Pixels that differ at all between two pictures of the same size.
+int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
 {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++n;
+    int n = a.size() == b.size() ? 0 : int(std::max(a.size(), b.size()));
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += !near(a[i], b[i], 0);
     return n;
 }
 
-TEST(Page, OpensWithItsTitleAndCanvasTakingTheKeyboard)
+// A test that runs once in each engine; its name ends in the engine's.
+class InEachEngine : public ::testing::TestWithParam<Platform> {};
+
+std::string engineName(const ::testing::TestParamInfo<Platform>& info)
 {
-    WebSession page;
+    return platformName(info.param);
+}
+
+#define IN_EACH_ENGINE(suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
+
+// The page as a citizen of the browser: its title, the canvas with the
+// keyboard, every request answered (the favicon is in the page), nothing at
+// the console's error level, and nothing on the viewer's standard error.
+using Page = InEachEngine;
+TEST_P(Page, OpensWithItsTitleIconAndCanvasTakingTheKeyboard)
+{
+    BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
+    RecordProperty("browser", page.version());
     EXPECT_EQ(page.evaluate("document.title"), "01~ Pelk Viewer");
     EXPECT_EQ(page.evaluate("[canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]"
                             ".join()"),
               "600,560,600,560");
     EXPECT_EQ(page.evaluate("document.activeElement.id"), "canvas");
-    // Typing straight away reaches the viewer.
+    EXPECT_EQ(page.evaluate("document.querySelector('link[rel=icon]').href.slice(0, 22)"),
+              "data:image/png;base64,");
     page.pointer(120, 45);
     page.settle();
     page.tap("a");
     EXPECT_EQ(page.settle(), "Pressed key : a at position : (120,45)\n");
-    // The GL emulation's start-up notes go to the browser's own console,
-    // not to the viewer's standard error; the viewer writes none.
+    EXPECT_EQ(page.requests(), "200 /pelk-viewer.html\n200 /pelk-viewer.js\n200 /pelk-viewer.wasm")
+        << "every request, in the order served";
+    // The GL emulation's start-up notes are warnings, in the browser's own
+    // console: not errors, and not the viewer's standard error.
+    EXPECT_EQ(page.errors(), "");
     EXPECT_EQ(page.errorPanel(), "");
-    EXPECT_EQ(page.pageErrors(), "");
 }
+IN_EACH_ENGINE(Page);
 
-TEST(Picture, WhiteAtStartTheModelInItsColoursBlackAfterH)
+using Picture = InEachEngine;
+TEST_P(Picture, WhiteAtStartTheModelInItsColoursAndEachBackground)
 {
-    WebSession page;
+    BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    const Rgb white = rgb(1, 1, 1);
-    for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}})
-        EXPECT_TRUE(near(page.pixel(x, y), white))
-            << "at (" << x << ", " << y << "): " << page.pixel(x, y);
-
-    const Rgb fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
-    int fills = 0, outlines = 0;
-    for (const Rgb& c : page.pixels(150, 100, 300, 200)) {
-        fills += near(c, fill, 2);
-        outlines += near(c, outline, 2);
-    }
-    EXPECT_GT(fills, 5000) << "pixels in the fill colour " << fill;
-    EXPECT_GT(outlines, 200) << "pixels in the outline colour " << outline;
-
-    page.pointer(590, 550);
-    page.tap("h");
-    EXPECT_TRUE(page.waitForPixel(2, 2, rgb(0, 0, 0))) << page.pixel(2, 2);
-    page.tap("w");
-    EXPECT_TRUE(page.waitForPixel(2, 2, white)) << page.pixel(2, 2);
+    expectModelOnEachBackground(page);
 }
+IN_EACH_ENGINE(Picture);
 
 // The page's frame against the Linux build's at the same angle: quad
 // strips, the outlines, the camera and the projection as desktop GL has
 // them, and the model turned by one step per drawn frame. Where an outline
 // lies on its own filled polygon the depth test decides pixel by pixel
 // which one shows; the page's lines carry Mesa's depth, and what still
-// differs is single outline pixels, many at the lines' ends, where the two
-// rasterisers fall differently: 84 of 22,700 model pixels (0.4 %) at angle
-// 0, 86 (0.4 %) at 18 degrees, 39 of 7,500 (0.5 %) at 90 (before the lines
-// had that depth: 1.8 %, 1.3 % and 1.1 %). The allowance, 1 %, is about
+// differs is single outline pixels. Every engine here draws WebGL with
+// Mesa's llvmpipe, as the Linux build draws: measured at the three angles,
+// 2 to 8 of 18,100 to 22,700 model pixels differ in each (Chromium on
+// SwiftShader, its fallback: 76 to 86). The allowance, 0.1 %, is about
 // twice the worst of these.
-class SameFrame : public ::testing::TestWithParam<int> {};
+class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
+
+// The two 600 x 560 frames one above the other, as a PPM file to look at.
+std::string keepFrames(const std::vector<Rgb>& native, const std::vector<Rgb>& web,
+                       const std::string& engine, int frame)
+{
+    std::string path =
+        ::testing::TempDir() + "pelk-web-frame-" + engine + "-" + std::to_string(frame) + ".ppm";
+    std::string bytes = "P6\n600 1120\n255\n";
+    for (const auto* picture : {&native, &web})
+        for (const Rgb& c : *picture)
+            bytes += {char(c.r), char(c.g), char(c.b)};
+    writeFile(path, bytes);
+    return path;
+}
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
 {
-    const int frame = GetParam();
+    const auto [engine, frame] = GetParam();
     std::vector<Rgb> native = nativeFrame(frame - 1);
     ASSERT_EQ(native.size(), 600u * 560u) << "no native frame";
-    PageOptions options;
-    options.holdAtFrame = frame;
-    WebSession page(options);
+    BrowserSession page(engine, PageOptions().withHoldAtFrame(frame));
     ASSERT_EQ(page.failure(), "");
-    ASSERT_TRUE(page.waitFor("window.__framesRun", std::to_string(frame), 60000))
+    ASSERT_TRUE(page.waitFor("String(window.__framesRun)", std::to_string(frame), 120000))
         << "frames run: " << page.evaluate("String(window.__framesRun)");
+    // The frame drawn is on the screen once the browser has composed it:
+    // its white background, and the picture still.
+    ASSERT_TRUE(page.waitForPixel(2, 2, rgb(1, 1, 1))) << page.pixel(2, 2);
     std::vector<Rgb> web = page.pixels(0, 0, 600, 560);
+    for (int tries = 0; tries < 50; ++tries) {
+        timing::pause(100);
+        std::vector<Rgb> again = page.pixels(0, 0, 600, 560);
+        if (changed(web, again) == 0)
+            break;
+        web = std::move(again);
+    }
     ASSERT_EQ(web.size(), native.size());
     int model = 0, differ = 0;
     for (std::size_t i = 0; i < web.size(); ++i) {
@@ -101,19 +135,30 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
         differ += !near(native[i], web[i], 8);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
-    EXPECT_LT(differ, model / 100) << differ << " of " << model << " model pixels differ";
+    EXPECT_LT(differ, model / 1000) << differ << " of " << model << " model pixels differ; "
+                                    << "both frames, the native one on top: "
+                                    << keepFrames(native, web, platformName(engine), frame);
 }
 
-// The first frame, and frames turned by about 18 and 90 degrees.
-INSTANTIATE_TEST_SUITE_P(Frames, SameFrame, ::testing::Values(1, 101, 501));
+// The first frame, and frames turned by 18 and 54 degrees (the frames
+// before a held one take the longest on two busy cores).
+INSTANTIATE_TEST_SUITE_P(Frames, SameFrame,
+                         ::testing::Combine(::testing::ValuesIn(browserEngines()),
+                                            ::testing::Values(1, 101, 301)),
+                         [](const auto& param) {
+                             return std::string(platformName(std::get<0>(param.param))) + "_" +
+                                    std::to_string(std::get<1>(param.param));
+                         });
 
 // The GL calls that emscripten's emulation gets wrong, sent by the page's
 // own code path with colours the model does not have: a quad strip flat and
 // smooth, a polygon filled and outlined. The viewer's loop is stopped first,
-// so the canvas keeps this drawing.
-TEST(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
+// so the canvas keeps this drawing. The driver is the only way to make these
+// calls.
+using GlCalls = InEachEngine;
+TEST_P(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
 {
-    WebSession page;
+    BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
     const char* const draw = R"(new Promise(done => {
       GLUTX.running = false;
@@ -140,7 +185,11 @@ TEST(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
         _glPolygonMode(0x408, 0x1B02); polygon(0.1);
         _glPolygonMode(0x408, 0x1B01); polygon(0.55);
         _glPolygonMode(0x408, 0x1B02);
-        requestAnimationFrame(() => done('drawn'));
+        // A headed Chromium shows what a frame drew once another frame
+        // comes: a few more of them.
+        let more = 5;
+        const next = () => (--more ? requestAnimationFrame(next) : done('drawn'));
+        requestAnimationFrame(next);
       });
     }))";
     ASSERT_EQ(page.evaluate(draw), "drawn");
@@ -157,119 +206,113 @@ TEST(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
         edge += near(c, rgb(1, 1, 1));
     EXPECT_GE(edge, 15) << "the outline's left edge";
 }
+IN_EACH_ENGINE(GlCalls);
 
-class Echo : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(page.failure(), "");
-        page.pointer(120, 45);
-        page.settle();  // the move into the canvas
-    }
-    WebSession page;
-};
-
-TEST_F(Echo, CharacterKeyPresses) { runCases(page, characterKeyCases(), Platform::Web); }
-
-TEST_F(Echo, PositionFollowsThePointerInsideAndOutside)
+// Every shared echo table in one page load.
+using Echo = InEachEngine;
+TEST_P(Echo, TheSharedCasesAsTheLinuxBuild)
 {
-    runCases(page, positionCases(), Platform::Web);
+    BrowserSession page(GetParam());
+    ASSERT_EQ(page.failure(), "");
+    for (auto cases :
+         {characterKeyCases, positionCases, actionLetterCases, specialKeyCases, mouseCases})
+        runCases(page, cases());
 }
-
-TEST_F(Echo, ActionLettersActOnRelease) { runCases(page, actionLetterCases(), Platform::Web); }
-
-TEST_F(Echo, SpecialKeys) { runCases(page, specialKeyCases(), Platform::Web); }
-
-TEST_F(Echo, Mouse) { runCases(page, mouseCases(), Platform::Web); }
 
 // Keys beyond ASCII as a keyboard layout types them: a Latin-1 character
 // is its one byte, shown in the panel as the same character; one beyond
 // Latin-1 reaches no callback, as on X11.
-TEST_F(Echo, LatinOneKeysAreOneByteAndOthersNothing)
+TEST_P(Echo, LatinOneKeysAreOneByteAndOthersNothing)
 {
-    page.rawKey(R"({"type":"keyDown","key":"é","code":"Digit2","text":"é"})");
-    page.rawKey(R"({"type":"keyUp","key":"é","code":"Digit2"})");
+    BrowserSession page(GetParam(), PageOptions().withKeysyms({"eacute", "EuroSign"}));
+    ASSERT_EQ(page.failure(), "");
+    page.pointer(120, 45);
+    page.settle();
+    page.tap("eacute");
     EXPECT_EQ(page.settle(), "Pressed key : \xe9 at position : (120,45)\n");
-    page.rawKey(R"({"type":"keyDown","key":"€","code":"KeyE","text":"€"})");
-    page.rawKey(R"({"type":"keyUp","key":"€","code":"KeyE"})");
+    page.tap("EuroSign");
     EXPECT_EQ(page.settle(), "");
 }
+IN_EACH_ENGINE(Echo);
 
-// The browser's own auto-repeat, as DevTools sends it: the first press,
-// then presses flagged as repeats, then the release.
-class HeldKeys : public Echo {
-protected:
-    std::string hold(const std::string& key, const std::string& code, int keyCode, bool character,
-                     int repeats)
-    {
-        const std::string text = character ? R"(,"text":")" + key + "\"" : "";
-        const std::string down = R"({"type":")"s + (character ? "keyDown" : "rawKeyDown") +
-                                 R"(","key":")" + key + R"(","code":")" + code +
-                                 R"(","windowsVirtualKeyCode":)" + std::to_string(keyCode) + text;
-        page.rawKey(down + "}");
-        for (int i = 0; i < repeats; ++i)
-            page.rawKey(down + R"(,"autoRepeat":true})");
-        page.rawKey(R"({"type":"keyUp","key":")" + key + R"(","code":")" + code +
-                    R"(","windowsVirtualKeyCode":)" + std::to_string(keyCode) + "}");
-        return page.settle();
-    }
-};
-
-TEST_F(HeldKeys, RepeatUntilF1SwitchesRepeatsOffAndF1HeldSwitchesOnce)
+// Held keys under the X server's own auto-repeat, as for the native viewer.
+using HeldKeys = InEachEngine;
+TEST_P(HeldKeys, RepeatUntilF1SwitchesRepeatsOffAndF1HeldSwitchesOnce)
 {
-    const std::string a = "Pressed key : a at position : (120,45)\n", left = "Pressed Left\n";
-    EXPECT_EQ(count(hold("a", "KeyA", 65, true, 5), a), 6);
-    EXPECT_EQ(count(hold("ArrowLeft", "ArrowLeft", 37, false, 5), left), 6);
-
-    // Held F1: the first press switches repeats off, its repeats are dropped.
-    EXPECT_EQ(hold("F1", "F1", 112, false, 5), "Repeats disabled\n");
-    EXPECT_EQ(count(hold("a", "KeyA", 65, true, 5), a), 1);
-    EXPECT_EQ(count(hold("ArrowLeft", "ArrowLeft", 37, false, 5), left), 1);
-
-    // Held F1 with repeats off: the press switches them on, so its first
-    // repeat arrives and switches them off again.
-    EXPECT_EQ(hold("F1", "F1", 112, false, 5), "Repeats enabled\nRepeats disabled\n");
-    EXPECT_EQ(count(hold("a", "KeyA", 65, true, 5), a), 1);
+    BrowserSession page(GetParam());
+    ASSERT_EQ(page.failure(), "");
+    expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(page, 120, 45);
 }
+IN_EACH_ENGINE(HeldKeys);
 
-TEST_F(Echo, F11FillsTheScreenAndBringsBackTheCanvasSize)
+// F11 under a window manager, there and back (the browser's own F11 brings
+// it back in Chromium and Firefox); drawn again at the size it opened with.
+using FullScreen = InEachEngine;
+TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
 {
-    const std::string screen = page.evaluate("screen.width + ',' + screen.height");
-    page.tap("F11");
-    EXPECT_EQ(page.settle(), "Pressed F11\n");
-    EXPECT_TRUE(
-        page.waitFor("document.fullscreenElement && document.fullscreenElement.id", "canvas"));
-    EXPECT_TRUE(page.waitFor("canvas.width + ',' + canvas.height", screen)) << screen;
-    page.tap("F11");
-    EXPECT_EQ(page.settle(), "Pressed F11\n");
-    EXPECT_TRUE(page.waitFor("String(document.fullscreenElement)", "null"));
-    EXPECT_TRUE(page.waitFor("canvas.width + ',' + canvas.height", "600,560"));
-    // Drawn again at the size it opened with.
+    if (GetParam() == Platform::WebKit)
+        GTEST_SKIP() << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
+                        "the page never sees the key (measured: no echo, the canvas stays 600 x "
+                        "560)";
+    BrowserSession page(GetParam(), PageOptions().withWindowManager());
+    ASSERT_EQ(page.failure(), "");
+    expectF11CoversTheScreenAndComesBack(page, page.geometry());
     EXPECT_TRUE(page.waitForPixel(597, 557, rgb(1, 1, 1)));
 }
+IN_EACH_ENGINE(FullScreen);
 
-// Escape, even with Shift held, writes nothing and ends the viewer; the
-// page says so, and no callback runs after it.
-TEST_F(Echo, EscapeEndsItWithStatusZeroShownInThePage)
+// Escape, even with Shift held, writes nothing and ends the program for
+// good: the page shows status 0, no frame is drawn after it and no
+// callback of the program runs, whatever input comes.
+using Escape = InEachEngine;
+TEST_P(Escape, EndsTheProgramForGoodWithStatusZeroShown)
 {
-    page.press("Shift_L");
-    page.tap("Escape");
-    page.release("Shift_L");
-    EXPECT_TRUE(page.waitFor("document.getElementById('status').textContent",
-                             "pelk-viewer ended with status 0"));
-    EXPECT_EQ(page.evaluate("document.body.dataset.exitStatus"), "0");
+    BrowserSession page(GetParam(), PageOptions().withScript("calls").withScript("preserve"));
+    ASSERT_EQ(page.failure(), "");
+    // The canvas as drawn, read back from the page: what the screen shows
+    // follows it when the browser next composes a frame, which a headed
+    // Chromium may leave for a while once nothing is drawn.
+    const std::string snapshot = "canvas.toDataURL()";
+    const std::string turning = page.evaluate(snapshot);
+    timing::pause(1000);
+    ASSERT_TRUE(page.evaluate(snapshot) != turning) << "the canvas did not change while it ran";
+    ASSERT_GT(std::stoi(page.evaluate("String(window.__calls)")), 0) << "no callback counted";
+
+    expectEscapeEndsItSilently(page);
+    EXPECT_TRUE(page.waitFor(status, "pelk-viewer ended with status 0"));
+    const std::string calls = page.evaluate("String(window.__calls)");
+    const std::string ended = page.evaluate(snapshot);
+    // (No right click: with the program gone the browser's own menu opens.)
     page.tap("a");
-    page.pointer(10, 10);
-    EXPECT_EQ(page.readUntil("\n", 1000), "[no \n within 1000 ms]");
-    EXPECT_EQ(page.pageErrors(), "");
+    page.tap("h");
+    page.pointer(30, 30);
+    page.buttonDown(1);
+    page.buttonUp(1);
+    timing::pause(1000);
+    EXPECT_EQ(page.evaluate("String(window.__calls)"), calls) << "callbacks ran after the end";
+    EXPECT_TRUE(page.evaluate(snapshot) == ended) << "the canvas was drawn after the end";
+    EXPECT_EQ(page.readUntil("\n", 500), "[no \n within 500 ms]");
+    EXPECT_EQ(page.errors(), "");
 }
+IN_EACH_ENGINE(Escape);
 
-TEST_F(Echo, ConsoleKeepsItsLastLinesAndFollowsThem)
+using Console = InEachEngine;
+TEST_P(Console, KeepsItsLastLinesAndFollowsThem)
 {
-    page.taps("a", 1000);
-    page.tap("b");  // a different line among them
-    page.taps("a", 1100);
+    BrowserSession page(GetParam());
+    ASSERT_EQ(page.failure(), "");
+    page.pointer(120, 45);
     page.settle();
+    // At a person's pace: taps sent as fast as the server takes them are
+    // lost in part by WebKitGTK on two busy cores (measured: 116 of 2,101).
+    auto taps = [&page](const char* key, int n) {
+        for (int i = 0; i < n; ++i)
+            page.tap(key);
+    };
+    taps("a", 1000);
+    page.tap("b");  // a different line among them
+    taps("a", 1100);
+    page.settle(60000);
     const std::string panel = "document.getElementById('console')";
     EXPECT_EQ(page.evaluate(panel + ".childElementCount"), "2000");
     // The oldest lines went first: the b line is still there, 1,100 lines up.
@@ -282,13 +325,14 @@ TEST_F(Echo, ConsoleKeepsItsLastLinesAndFollowsThem)
         page.evaluate("(e => e.scrollTop + e.clientHeight >= e.scrollHeight - 4)(" + panel + ")"),
         "true");
 }
+IN_EACH_ENGINE(Console);
 
 // The single-file page, opened from disk as a person would open a download.
-TEST(Standalone, WorksFromAFile)
+using Standalone = InEachEngine;
+TEST_P(Standalone, WorksFromAFile)
 {
-    PageOptions options;
-    options.file = webBuildPath() + "/pelk-viewer-standalone.html";
-    WebSession page(options);
+    BrowserSession page(GetParam(),
+                        PageOptions().withFile(webBuildPath() + "/pelk-viewer-standalone.html"));
     ASSERT_EQ(page.failure(), "");
     EXPECT_EQ(page.evaluate("location.protocol"), "file:");
     page.pointer(30, 40);
@@ -296,8 +340,58 @@ TEST(Standalone, WorksFromAFile)
     page.tap("a");
     EXPECT_EQ(page.settle(), "Pressed key : a at position : (30,40)\n");
     page.tap("Escape");
-    EXPECT_TRUE(page.waitFor("document.getElementById('status').textContent",
-                             "pelk-viewer ended with status 0"));
+    EXPECT_TRUE(page.waitFor(status, "pelk-viewer ended with status 0"));
 }
+IN_EACH_ENGINE(Standalone);
+
+// Without WebGL the page says so where a person looks, over the canvas and
+// in the status line, with what to try; the program ends with status 1 as
+// the native viewer does without a display, and nothing of it runs.
+struct NoWebGLCase {
+    const char* name;
+    Platform engine;
+    PageOptions options;
+};
+void PrintTo(const NoWebGLCase& c, std::ostream* out) { *out << c.name; }
+
+class NoWebGL : public ::testing::TestWithParam<NoWebGLCase> {};
+
+TEST_P(NoWebGL, ThePageSaysSoAndTheProgramDoesNotStart)
+{
+    BrowserSession page(GetParam().engine, GetParam().options);
+    ASSERT_EQ(page.failure(), "");
+    EXPECT_EQ(page.evaluate("String(!!document.createElement('canvas').getContext('webgl'))"),
+              "false")
+        << "this browser has WebGL after all";
+    EXPECT_EQ(show(page.waitForEnd()), "status 1");
+    EXPECT_EQ(page.evaluate(status),
+              "pelk-viewer could not start: this browser gave the page no WebGL. "
+              "pelk-viewer ended with status 1");
+    const std::string notice = page.evaluate("document.getElementById('no-webgl').innerText");
+    EXPECT_NE(notice.find("no WebGL"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Try"), std::string::npos) << "what to try: " << notice;
+    EXPECT_EQ(page.evaluate("String(document.getElementById('no-webgl').hidden)"), "false");
+    EXPECT_EQ(page.errorPanel(),
+              "pelk-viewer: this browser gave the page no WebGL, so it cannot draw\n");
+    EXPECT_EQ(page.evaluate("String(window.__calls)"), "0") << "callbacks ran";
+    // Input goes nowhere, where there is a display to send it on.
+    page.pointer(20, 20);
+    page.tap("a");
+    page.tap("z");
+    EXPECT_EQ(page.readUntil("\n", 1000), "[no \n within 1000 ms]");
+    EXPECT_EQ(page.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, NoWebGL,
+    ::testing::Values(
+        // Measured: Firefox with no display gets no WebGL
+        // (FEATURE_FAILURE_WEBGL_EXHAUSTED_DRIVERS).
+        NoWebGLCase{"FirefoxWithoutADisplay", Platform::Firefox,
+                    PageOptions().withoutDisplay().withScript("calls").undrawn()},
+        NoWebGLCase{
+            "ChromiumWithWebGLTurnedOff", Platform::Chromium,
+            PageOptions().withBrowserArgs({"--disable-webgl"}).withScript("calls").undrawn()}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

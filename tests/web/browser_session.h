@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The page in a browser engine, as a person uses it: Chromium, Firefox or
+// WebKitGTK headed on an Xvfb of the session's own, fed real X key and
+// pointer events there (XTest), its picture read from the screen, its
+// console panel read as the page shows it. A node helper
+// (browser_driver.js) starts the browser and serves the page; the driver is
+// used only for what no person's input can do (opening the page, reading
+// its panels and its state). Any URL can be opened, so that a tool can hold
+// someone else's page to the same checks: a page laid out as this one is
+// (its canvas #canvas, its console #console one element a line, marked
+// data-done once ended, and its status in body's data-exit-status).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/viewer_under_test.h"
+#include "support/xserver.h"
+
+// How a page session starts, each setting by name:
+//   BrowserSession page(Platform::Firefox, PageOptions().withFile(path));
+struct PageOptions {
+    std::string url;                        // any page, opened as it is
+    std::string page = "pelk-viewer.html";  // else this one, served from the web build's folder
+    std::string file;                       // or this file, opened as file://
+    // Scripts that run in the page ahead of its own, by their names in
+    // browser_driver.js: "calls" counts the callbacks, "frames" the frames.
+    std::vector<std::string> before;
+    int holdAtFrame = 0;                   // keep the canvas at this frame (0: run on)
+    bool display = true;                   // false: the browser has no display at all (headless)
+    bool windowManager = false;            // openbox on the browser's X server
+    std::vector<std::string> browserArgs;  // more of the browser's command line
+    // Keysyms the keyboard types beyond its US layout (eacute), given to
+    // spare keys before the browser starts.
+    std::vector<std::string> keysyms;
+    // Wait for the first frame (white) before the session counts as up;
+    // false: only for the page to load (a page that cannot draw).
+    bool drawn = true;
+
+    PageOptions& withUrl(std::string u) { return set(url, std::move(u)); }
+    PageOptions& withPage(std::string p) { return set(page, std::move(p)); }
+    PageOptions& withFile(std::string f) { return set(file, std::move(f)); }
+    PageOptions& withScript(const std::string& name)
+    {
+        before.push_back(name);
+        return *this;
+    }
+    PageOptions& withHoldAtFrame(int frame) { return set(holdAtFrame, frame); }
+    PageOptions& withoutDisplay() { return set(display, false); }
+    PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
+    PageOptions& withBrowserArgs(std::vector<std::string> a)
+    {
+        return set(browserArgs, std::move(a));
+    }
+    PageOptions& withKeysyms(std::vector<std::string> k) { return set(keysyms, std::move(k)); }
+    PageOptions& undrawn() { return set(drawn, false); }
+
+private:
+    template <typename T, typename V>
+    PageOptions& set(T& field, V&& value)
+    {
+        field = std::forward<V>(value);
+        return *this;
+    }
+};
+
+class BrowserSession final : public ViewerUnderTest {
+public:
+    explicit BrowserSession(Platform engine, const PageOptions& options = {});
+    ~BrowserSession() override;
+    BrowserSession(const BrowserSession&) = delete;
+    BrowserSession& operator=(const BrowserSession&) = delete;
+
+    Platform platform() const override { return engine_; }
+    const std::string& failure() const override { return failure_; }
+
+    // The browser's window takes the X keyboard focus; inside it the canvas
+    // keeps the page's, which the session's first click gave it.
+    void focus() override;
+    void pointer(int x, int y) override;
+    void press(const char* keysym) override;
+    void release(const char* keysym) override;
+    void buttonDown(unsigned button) override;
+    void buttonUp(unsigned button) override;
+    void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
+
+    std::string readUntil(const std::string& text, int timeoutMs = 10000) override;
+    // The console until the page reports its end (and a moment after).
+    std::string drain(int timeoutMs = 10000) override;
+
+    std::vector<Rgb> pixels(int x, int y, int width, int height) override;
+    Geometry geometry() override;
+    Geometry screen() override;
+    // The canvas is the page's full-screen element and covers the screen.
+    bool fullScreen() override;
+
+    // The status the page reports once the program has ended.
+    Ending waitForEnd(int timeoutMs = 10000) override;
+
+    // What only the page can tell. A JavaScript expression's value, as a
+    // string; polls it until it gives `expected` (false after timeoutMs).
+    std::string evaluate(const std::string& expression);
+    bool waitFor(const std::string& expression, const std::string& expected, int timeoutMs = 10000);
+    std::string errorPanel();  // the page's standard-error panel, all of it
+    // The requests served since the page opened, "STATUS PATH" a line.
+    std::string requests();
+    // The page's messages at the console's error level and its uncaught
+    // errors since the last call, one a line.
+    std::string errors();
+    const std::string& version() const { return version_; }  // the browser's
+    int loadMs() const { return loadMs_; }                   // navigation to the page's load
+
+private:
+    std::string call(const std::string& json);  // the result, or failure_ set and empty
+    bool readLine(std::string& line, int timeoutMs);
+    bool start(const PageOptions& options);
+    // The browser's window, where the page lies on the screen, and the
+    // keyboard given to the canvas (proven by an echo where it runs).
+    bool findPage(bool running);
+    void sendButton(unsigned button, bool down);
+    // Moves the pointer to (x, y) on the screen and waits until the page
+    // has seen it move: where in the page, or false if it saw none.
+    bool moveAndSee(int x, int y, int& clientX, int& clientY);
+
+    Platform engine_;
+    std::unique_ptr<XServer> server_;
+    Display* dpy_ = nullptr;
+    pid_t wm_ = -1;
+    Window window_ = 0;              // the browser's top-level window
+    int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
+    bool fullScreenNow_ = false;     // as geometry() last found it
+    int buttons_ = 0;                // button events sent to the page
+    int moves_ = 0;                  // pointer moves the page has seen
+    int lastX_ = -1, lastY_ = -1;    // where the pointer was last sent, on the screen
+    pid_t helper_ = -1, browser_ = -1;
+    int toHelper_ = -1, fromHelper_ = -1;
+    std::string pending_;   // bytes read from the helper beyond the last line
+    std::string output_;    // console text read and not yet handed out
+    long consoleLine_ = 0;  // the last console line read
+    std::string version_;
+    int loadMs_ = 0;
+    std::string failure_;
+};
+
+// The folder of the web build under test: $PELK_WEB_BUILD, or the one the
+// tests were configured with.
+std::string webBuildPath();
+// The engines every web test runs in.
+const std::vector<Platform>& browserEngines();
