@@ -315,16 +315,30 @@ bool BrowserSession::findPage(bool running)
             still = after(300);
         last = now;
     }
-    // Where the page lies on the screen: one real pointer move over it,
-    // below the canvas, and the position the page saw.
-    const int px = last.x + last.width / 2, py = last.y + last.height - 30;
-    int cx = 0, cy = 0;
-    if (!moveAndSee(px, py, cx, cy)) {
-        failure_ = "the page saw no pointer move";
+    // Where the page lies on the screen: real pointer moves over it, below
+    // the canvas, and the positions the page saw. Two moves must agree: a
+    // browser may report a move of its own at the pointer's old place once
+    // the page has loaded (Chromium, now and then), which the first move's
+    // reading can catch instead of the move made.
+    bool placed = false;
+    for (int round = 0; round < 5 && !placed; ++round) {
+        int origin[2][2] = {};
+        bool seen = true;
+        for (int k = 0; k < 2 && seen; ++k) {
+            int px = last.x + last.width / 2 - 40 * k, py = last.y + last.height - 30 - 10 * k;
+            int cx = 0, cy = 0;
+            seen = moveAndSee(px, py, cx, cy);
+            origin[k][0] = px - cx;
+            origin[k][1] = py - cy;
+        }
+        placed = seen && origin[0][0] == origin[1][0] && origin[0][1] == origin[1][1];
+        originX_ = origin[1][0];
+        originY_ = origin[1][1];
+    }
+    if (!placed) {
+        failure_ = "the page saw no pointer move where it was made";
         return false;
     }
-    originX_ = px - cx;
-    originY_ = py - cy;
     // A person clicks the picture to type into it: the browser's own
     // controls (its address bar) may have the keyboard after opening a page.
     // The left button is silent in the viewer; the move onto the canvas
@@ -421,12 +435,17 @@ void BrowserSession::focus()
     XSync(dpy_, False);
 }
 
-bool BrowserSession::moveAndSee(int x, int y, int& clientX, int& clientY)
+bool BrowserSession::moveAndSee(int& x, int& y, int& clientX, int& clientY)
 {
     const int before = moves_;
     x11::moveTo(dpy_, x, y);
     lastX_ = x;
     lastY_ = y;
+    // The screen's edge stops the pointer: where it is now is what the page sees.
+    Window root = 0, child = 0;
+    int winX = 0, winY = 0;
+    unsigned mask = 0;
+    XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &winX, &winY, &mask);
     for (auto end = after(inputWaitMs); Clock::now() < end && failure_.empty(); pause(10)) {
         const std::string seen = evaluate("[window.__moves, ...window.__pointer].join()");
         int v[3] = {0, 0, 0};
@@ -459,7 +478,7 @@ void BrowserSession::pointer(int x, int y)
     // two busy cores), and a move that missed is made again.
     for (int tries = 0; tries < 3; ++tries) {
         const Geometry g = geometry();
-        const int sx = g.x + x, sy = g.y + y;
+        int sx = g.x + x, sy = g.y + y;
         int cx = 0, cy = 0;
         if ((sx == lastX_ && sy == lastY_) || !moveAndSee(sx, sy, cx, cy) || fullScreenNow_ ||
             (sx - cx == originX_ && sy - cy == originY_))

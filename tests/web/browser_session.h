@@ -123,8 +123,9 @@ private:
     bool findPage(bool running);
     void sendButton(unsigned button, bool down);
     // Moves the pointer to (x, y) on the screen and waits until the page
-    // has seen it move: where in the page, or false if it saw none.
-    bool moveAndSee(int x, int y, int& clientX, int& clientY);
+    // has seen it move: where in the page, or false if it saw none; (x, y)
+    // becomes where the pointer is (the screen's edge stops it).
+    bool moveAndSee(int& x, int& y, int& clientX, int& clientY);
 
     Platform engine_;
     std::unique_ptr<XServer> server_;
