@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Every repository path that README.md, tests/README.md and the pages in
 # docs/ name exists, so that a renamed or removed file cannot leave the docs
-# behind.
+# behind; and every download that the docs and the scripts give is stated
+# once, in README's Quick start table, so that two figures of the same
+# thing cannot come apart (elsewhere they refer to that table; a limit,
+# "under 2 MiB", is no figure of what was measured).
 #
 # A repository path is a word of code (an inline `span` or a fenced block;
 # every word of a manual page) or a link's target whose first part is an
@@ -115,6 +118,29 @@ listed = set(re.findall(r"^src/(\S+)", built.group(1), re.M)) if built else set(
 for name in sorted(set(os.listdir(os.path.join(root, "src"))) - listed):
     missing.append(f"README.md: \"How it is built\" does not name src/{name}")
 
+# Downloads: in README only in Quick start's table, and in no other page or script.
+FIGURE = re.compile(r"(?<![\w.])\d[\d,.]*\s?(?:MB|MiB|GB|GiB)\b")
+LIMIT = re.compile(r"\b(under|over|at most|below)\s+$")
+figures = 0
+texts = documents + sorted(
+    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "scripts", "*"))
+    + [os.path.join(root, name) for name in ("test.sh", "run.sh", ".ci/run")])
+for document in texts:
+    with open(os.path.join(root, document), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    section = ""
+    for number, line in enumerate(lines, 1):
+        if line.startswith("## "):
+            section = line[3:]
+        for m in FIGURE.finditer(line):
+            if LIMIT.search(line[:m.start()]):
+                continue
+            if document == "README.md" and section == "Quick start" and line.startswith("|"):
+                figures += 1
+                continue
+            missing.append(f"{document}:{number}: {m.group(0)}: a download is stated in README's"
+                           " Quick start table alone; refer to it")
+
 for line in missing:
     print("FAIL:", line, file=sys.stderr)
 if checked == 0:
@@ -122,5 +148,9 @@ if checked == 0:
     sys.exit(1)
 if missing:
     sys.exit(1)
+if figures == 0:
+    print("FAIL: no download in README's Quick start table", file=sys.stderr)
+    sys.exit(1)
 print(f"{checked} repository paths named in {', '.join(documents)}: all in the tree;"
-      f" \"How it is built\" names all {len(listed)} files of src/")
+      f" \"How it is built\" names all {len(listed)} files of src/;"
+      f" {figures} downloads, each stated once, in Quick start's table")
