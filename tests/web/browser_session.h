@@ -79,25 +79,30 @@ public:
     const std::string& failure() const override { return failure_; }
 
     // The browser's window takes the X keyboard focus; inside it the canvas
-    // keeps the page's, which the session's first click gave it.
+    // keeps the page's, which the session's first click gave it. Keys go
+    // through XTest at once, as to any X program.
     void focus() override;
-    void pointer(int x, int y) override;
     void press(const char* keysym) override;
     void release(const char* keysym) override;
+    void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
+    // Moves and buttons go through XTest too, and each is waited for until
+    // the page has seen it: some engines hand them over later than the keys
+    // sent after them.
+    void pointer(int x, int y) override;
     void buttonDown(unsigned button) override;
     void buttonUp(unsigned button) override;
-    void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
 
-    std::string readUntil(const std::string& text, int timeoutMs = 10000) override;
-    // The console until the page reports its end (and a moment after).
-    std::string drain(int timeoutMs = 10000) override;
-
+    // The picture as the screen shows it, and where the canvas lies there.
     std::vector<Rgb> pixels(int x, int y, int width, int height) override;
     Geometry geometry() override;
     Geometry screen() override;
     // The canvas is the page's full-screen element and covers the screen.
     bool fullScreen() override;
 
+    // The console panel, as the page shows it.
+    std::string readUntil(const std::string& text, int timeoutMs = 10000) override;
+    // The console until the page reports its end (and a moment after).
+    std::string drain(int timeoutMs = 10000) override;
     // The status the page reports once the program has ended.
     Ending waitForEnd(int timeoutMs = 10000) override;
 
