@@ -40,11 +40,13 @@ packages_fresh_machine=(debootstrap)
 # emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
 # The browsers: Chromium, Firefox ESR, and WebKitGTK's MiniBrowser with its
-# WebDriver; each runs headed on an Xvfb, full screen under openbox.
+# WebDriver; each runs headed on an Xvfb, full screen under openbox, driven
+# from node (scripts/conformance on a page's URL needs these alone).
 # npm only where no npm is there (nodesource's nodejs brings its own).
-packages_web=(emscripten chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
+packages_browsers=(chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
     libxtst-dev libxrandr-dev xvfb openbox)
-command -v npm >/dev/null || packages_web+=(npm)
+command -v npm >/dev/null || packages_browsers+=(npm)
+packages_web=(emscripten "${packages_browsers[@]}")
 
 # The machine's apt cache, which scripts/test-fresh-machine lends its roots.
 # shellcheck disable=SC2034  # read by the scripts that source this

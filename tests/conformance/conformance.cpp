@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The conformance kit: the behaviours every build of the viewer is held to,
-// run against the build its command line names, one line for each.
+// run against the build or the page its command line names, one line for
+// each.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,6 +23,9 @@
 #include "shared/echo_cases.h"
 #include "support/viewer_session.h"
 #include "support/wine.h"
+#ifdef PELK_KIT_PAGES
+#include "web/browser_session.h"
+#endif
 
 // Every session names its viewer (withViewer): the kit has no build of its
 // own to fall back on, and PELK_VIEWER means nothing to it.
@@ -31,11 +35,22 @@ namespace {
 
 // Beside GoogleTest's 0 (all passed) and 1 (one or more failed).
 constexpr int badCommandLine = 2;
-constexpr int notSupportedYet = 3;
+constexpr int notBuiltIn = 3;
 
-const char* const usage = "usage: pelk-conformance [GoogleTest flags] TARGET\n"
-                          "  TARGET: a Linux program, a Windows .exe (under Wine, in $WINEPREFIX)\n"
-                          "  or a page's URL; scripts/conformance --help says more\n";
+const char* const usage =
+    "usage: pelk-conformance [GoogleTest flags] [--engine=chromium|firefox|webkit] TARGET\n"
+    "  TARGET: a Linux program, a Windows .exe (under Wine, in $WINEPREFIX)\n"
+    "  or a page's URL, in each browser engine or the one --engine names;\n"
+    "  scripts/conformance --help says more\n";
+
+// The engines a page is checked in, in this order, by their --engine names.
+const struct {
+    const char* option;
+    Platform engine;
+    const char* name;
+} engines[] = {{"chromium", Platform::Chromium, "Chromium"},
+               {"firefox", Platform::Firefox, "Firefox"},
+               {"webkit", Platform::WebKit, "WebKitGTK"}};
 
 // A build on an X server. For a Windows build, Wine's server is made fresh
 // first and ended last, around the viewer (a base is built before the next
@@ -57,16 +72,18 @@ public:
     }
 };
 
-// One behaviour: its GoogleTest name (for --gtest_filter), a line on what it
-// is, and its check, which starts a viewer of its own.
+// One behaviour: its GoogleTest name (for --gtest_filter; a page's suite
+// begins with its engine's name, "Firefox/Echo"), a line on what it is, and
+// its check, which starts a viewer of its own.
 struct Behaviour {
-    const char* suite;
-    const char* name;
+    std::string suite;
+    std::string name;
     const char* what;
     std::function<void()> check;
 };
 
-// A kind of build: how to start it, and the behaviours only it has.
+// A kind of build, or a page in one engine: how to start it, the behaviours
+// only it has, and those it cannot be held to.
 class Target {
 public:
     Target() = default;
@@ -75,8 +92,15 @@ public:
     Target& operator=(const Target&) = delete;
 
     virtual std::string where() const = 0;  // how it is run, for the first line
+    // Where the kit runs several, each one's block of lines: its heading, and
+    // what its behaviours' suites begin with.
+    virtual std::string heading() const { return {}; }
+    virtual std::string prefix() const { return {}; }
     virtual std::unique_ptr<ViewerUnderTest> start(bool windowManager) const = 0;
     virtual std::vector<Behaviour> ownBehaviours() const { return {}; }
+    // Why a shared behaviour ("Suite.Name") cannot be held here, as the line
+    // that says so; empty where it can.
+    virtual std::string notHeld(const std::string& /*behaviour*/) const { return {}; }
 };
 
 // Runs the check on a viewer of its own, once that is up and drawn.
@@ -88,6 +112,9 @@ void whenStarted(const std::unique_ptr<Viewer>& viewer, const Check& check)
     else
         ADD_FAILURE() << "the viewer did not start: " << viewer->failure();
 }
+
+// Only a build with a window of its own has it.
+const char* const closedByTheWindowManager = "Window.ClosedByTheWindowManager";
 
 // The native build, another architecture's under an emulator (a script that
 // starts it, PELK_VIEWER_PLATFORM naming the platform), or the .exe under
@@ -111,7 +138,9 @@ public:
 
     std::vector<Behaviour> ownBehaviours() const override
     {
-        return {{"Window", "ClosedByTheWindowManager",
+        const std::string name = closedByTheWindowManager;
+        const std::size_t dot = name.find('.');
+        return {{name.substr(0, dot), name.substr(dot + 1),
                  "closing the window through the window manager ends it with status 0 (openbox)",
                  [this] {
                      whenStarted(session(true), [](ViewerSession& viewer) {
@@ -136,9 +165,52 @@ private:
     std::string winePrefix_;
 };
 
+#ifdef PELK_KIT_PAGES
+// A page by its URL in one browser engine, headed on an Xvfb of its own
+// (under openbox where a behaviour needs a window manager), fed real X input.
+class PageInABrowser : public Target {
+public:
+    PageInABrowser(std::string url, Platform engine, std::string name)
+        : url_(std::move(url)), engine_(engine), name_(std::move(name))
+    {
+    }
+
+    std::string where() const override { return "in " + name_ + ", headed on an Xvfb of its own"; }
+    std::string heading() const override { return "In " + name_ + ":"; }
+    std::string prefix() const override { return std::string(platformName(engine_)) + "/"; }
+
+    std::unique_ptr<ViewerUnderTest> start(bool windowManager) const override
+    {
+        return std::make_unique<BrowserSession>(
+            engine_, PageOptions().withUrl(url_).withWindowManager(windowManager));
+    }
+
+    std::string notHeld(const std::string& behaviour) const override
+    {
+        const std::string why = whyTheBrowserKeepsF11(engine_);
+        if (behaviour == "Window.F11FullScreenAndBack" && !why.empty())
+            return "not held in " + name_ + ": " + behaviour + ": " + why;
+        return {};
+    }
+
+private:
+    std::string url_;
+    Platform engine_;
+    std::string name_;
+};
+#endif
+
+// The lines of one target: its heading (where there are several), the
+// behaviours it cannot be held to and why, then one for each it is.
+struct Block {
+    std::string heading;
+    std::vector<std::string> notHeld;
+    std::vector<Behaviour> behaviours;
+};
+
 // The behaviours of every kind of build, each on a viewer of its own (under
 // openbox where it needs a window manager), then the target's own.
-std::vector<Behaviour> behavioursOf(const Target& target)
+Block blockOf(const Target& target)
 {
     using Check = void (*)(ViewerUnderTest&);
     const struct {
@@ -173,14 +245,21 @@ std::vector<Behaviour> behavioursOf(const Target& target)
          "Escape, with Shift held, writes nothing and ends it with status 0", false,
          expectEscapeEndsItSilently},
     };
-    std::vector<Behaviour> behaviours;
-    for (const auto& b : shared)
-        behaviours.push_back(
-            {b.suite, b.name, b.what,
-             [&target, wm = b.windowManager, c = b.check] { whenStarted(target.start(wm), c); }});
+    Block block{target.heading(), {}, {}};
+    for (const auto& b : shared) {
+        if (std::string line = target.notHeld(std::string(b.suite) + "." + b.name); !line.empty())
+            block.notHeld.push_back(std::move(line));
+        else
+            block.behaviours.push_back(
+                {b.suite, b.name, b.what, [&target, wm = b.windowManager, c = b.check] {
+                     whenStarted(target.start(wm), c);
+                 }});
+    }
     for (Behaviour& own : target.ownBehaviours())
-        behaviours.push_back(std::move(own));
-    return behaviours;
+        block.behaviours.push_back(std::move(own));
+    for (Behaviour& b : block.behaviours)
+        b.suite = target.prefix() + b.suite;
+    return block;
 }
 
 class Run : public ::testing::Test {
@@ -197,33 +276,50 @@ void registerTest(const Behaviour& b)
     // Hidden from clang's analyzer, which does not see that GoogleTest keeps
     // the factory it is given and calls it a leak.
 #ifndef __clang_analyzer__
-    ::testing::RegisterTest(b.suite, b.name, nullptr, nullptr, __FILE__, __LINE__,
+    ::testing::RegisterTest(b.suite.c_str(), b.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                             [check = b.check] { return new Run(check); });
 #endif
 }
 
-// Instead of GoogleTest's output: for each behaviour one line, PASS or FAIL,
-// its name and what it is, and for a failure what was expected and seen
-// (further failures of the same behaviour on lines of their own below); at
-// the end "N passed, N failed".
+// Instead of GoogleTest's output: the target and how it is run, and what it
+// cannot be held to; then for each behaviour one line, PASS or FAIL, its
+// name and what it is, and for a failure what was expected and seen
+// (further failures of the same behaviour on lines of their own below),
+// under its block's heading where there are blocks; at the end "N passed,
+// N failed".
 class OneLineEach : public ::testing::EmptyTestEventListener {
 public:
-    OneLineEach(std::string target, std::string where, const std::vector<Behaviour>& behaviours)
-        : target_(std::move(target)), where_(std::move(where))
+    OneLineEach(std::string first, std::vector<std::string> notHeld,
+                const std::vector<Block>& blocks)
+        : first_(std::move(first)), notHeld_(std::move(notHeld)), blocks_(blocks)
     {
-        for (const Behaviour& b : behaviours) {
-            const std::string name = std::string(b.suite) + "." + b.name;
-            what_[name] = b.what;
-            width_ = std::max(width_, name.size());
-        }
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            for (const Behaviour& b : blocks[i].behaviours) {
+                const std::string name = b.suite + "." + b.name;
+                behaviours_[name] = {i, b.what};
+                width_ = std::max(width_, name.size());
+            }
     }
 
     void OnTestProgramStart(const ::testing::UnitTest&) override
     {
-        std::cout << "Checking " << target_ << " " << where_ << std::endl;
+        std::cout << first_ << std::endl;
+        for (const std::string& line : notHeld_)
+            std::cout << line << std::endl;
     }
 
-    void OnTestStart(const ::testing::TestInfo&) override { failures_.clear(); }
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        failures_.clear();
+        const std::size_t block = behaviours_[nameOf(info)].first;
+        if (block == block_)
+            return;
+        block_ = block;
+        if (!blocks_[block].heading.empty())
+            std::cout << blocks_[block].heading << std::endl;
+        for (const std::string& line : blocks_[block].notHeld)
+            std::cout << line << std::endl;
+    }
 
     void OnTestPartResult(const ::testing::TestPartResult& result) override
     {
@@ -238,11 +334,11 @@ public:
 
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
-        const std::string name = std::string(info.test_suite_name()) + "." + info.name();
+        const std::string name = nameOf(info);
         const bool failed = info.result()->Failed();
         ++(failed ? failed_ : passed_);
         std::cout << (failed ? "FAIL  " : "PASS  ") << name
-                  << std::string(width_ - name.size() + 2, ' ') << what_[name];
+                  << std::string(width_ - name.size() + 2, ' ') << behaviours_[name].second;
         const std::string indent(6 + width_ + 2, ' ');
         for (std::size_t i = 0; i < failures_.size(); ++i)
             std::cout << (i == 0 ? ": " : "\n" + indent) << failures_[i];
@@ -255,15 +351,23 @@ public:
     }
 
 private:
-    std::string target_;
-    std::string where_;
-    std::map<std::string, std::string> what_;
+    static std::string nameOf(const ::testing::TestInfo& info)
+    {
+        return std::string(info.test_suite_name()) + "." + info.name();
+    }
+
+    std::string first_;
+    std::vector<std::string> notHeld_;
+    const std::vector<Block>& blocks_;
+    std::map<std::string, std::pair<std::size_t, std::string>> behaviours_;  // block, what
     std::size_t width_ = 0;
+    std::size_t block_ = std::size_t(-1);  // the block of the last behaviour run
     std::vector<std::string> failures_;
     int passed_ = 0;
     int failed_ = 0;
 };
 
+// "scheme://", the scheme in letters: the target is a URL, a page's or not.
 bool isUrl(const std::string& target)
 {
     const std::size_t colon = target.find("://");
@@ -273,6 +377,17 @@ bool isUrl(const std::string& target)
         if (!std::isalpha(static_cast<unsigned char>(target[i])))
             return false;
     return true;
+}
+
+bool isPageUrl(const std::string& url)
+{
+    std::string scheme = url.substr(0, url.find("://"));
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string rest = url.substr(scheme.size() + 3);
+    if (scheme == "file")
+        return !rest.empty() && rest[0] == '/';
+    return (scheme == "http" || scheme == "https") && !rest.empty() && rest[0] != '/';
 }
 
 bool isExe(const std::string& target)
@@ -294,34 +409,86 @@ std::string winePrefix()
     return home && *home ? std::string(home) + "/.wine" : "";
 }
 
-// The target's kind, from its name: a page by its URL, a Windows build by
-// its .exe, any other file a program to run on an X server. Null, with the
-// reason and the exit status, where the kit cannot run it.
-std::unique_ptr<Target> targetFor(const std::string& target, std::string& problem, int& status)
+// What the kit runs: how, for its first line; what it cannot be held to,
+// for a page wherever it runs; and the targets, each a block of lines. No
+// targets, with the reason and the exit status, where the kit cannot run it.
+struct Plan {
+    std::string where;
+    std::vector<std::string> notHeld;
+    std::vector<std::unique_ptr<Target>> targets;
+    std::string problem;
+    int status = badCommandLine;
+};
+
+// The target's kind, from its name: a page by its URL (in the engines
+// named, else in each), a Windows build by its .exe, any other file a
+// program to run on an X server.
+Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRows)
 {
-    status = badCommandLine;
+    Plan plan;
     if (isUrl(target)) {
-        // A page is one more kind of target, whose start() opens a browser's
-        // session on the URL; until the kit has one, it says so.
-        problem = "pages are not supported yet: the kit runs builds on an X server (a Linux "
-                  "program, or a Windows .exe under Wine)";
-        status = notSupportedYet;
-        return nullptr;
+        if (!isPageUrl(target)) {
+            plan.problem = "not a page's URL: http://HOST/..., https://HOST/... or file:///PATH";
+            return plan;
+        }
+#ifdef PELK_KIT_PAGES
+        std::vector<std::size_t> rows = engineRows;
+        if (rows.empty())
+            for (std::size_t i = 0; i < std::size(engines); ++i)
+                rows.push_back(i);
+        std::string names;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& e = engines[rows[i]];
+            names += (i == 0 ? "" : i + 1 < rows.size() ? ", " : " and ") + std::string(e.name);
+            plan.targets.push_back(std::make_unique<PageInABrowser>(target, e.engine, e.name));
+        }
+        plan.where = rows.size() == 1
+                         ? plan.targets[0]->where()
+                         : "in " + names + " in turn, each headed on an Xvfb of its own";
+        plan.notHeld.push_back(std::string("not held for a page: ") + closedByTheWindowManager +
+                               ": a page has no window of its own for a window manager to close");
+        return plan;
+#else
+        plan.problem = "this kit was built without the browsers' session (its tree configured "
+                       "without the web tests): scripts/conformance URL builds one with it";
+        plan.status = notBuiltIn;
+        return plan;
+#endif
     }
-    if (isExe(target)) {
-        if (access(target.c_str(), R_OK) != 0)
-            problem = "no such file";
-        else if (winePrefix().empty())
-            problem = "no Wine prefix: set WINEPREFIX";
-        else
-            return std::make_unique<BuildOnAnXServer>(target, winePrefix());
-        return nullptr;
+    if (!engineRows.empty()) {
+        plan.problem = "--engine is for a page's URL";
+        return plan;
     }
-    if (access(target.c_str(), X_OK) != 0) {
-        problem = access(target.c_str(), F_OK) == 0 ? "not executable" : "no such file";
-        return nullptr;
-    }
-    return std::make_unique<BuildOnAnXServer>(target, "");
+    const bool exe = isExe(target);
+    if (exe && access(target.c_str(), R_OK) != 0)
+        plan.problem = "no such file";
+    else if (exe && winePrefix().empty())
+        plan.problem = "no Wine prefix: set WINEPREFIX";
+    else if (!exe && access(target.c_str(), X_OK) != 0)
+        plan.problem = access(target.c_str(), F_OK) == 0 ? "not executable" : "no such file";
+    else
+        plan.targets.push_back(std::make_unique<BuildOnAnXServer>(target, exe ? winePrefix() : ""));
+    if (!plan.targets.empty())
+        plan.where = plan.targets[0]->where();
+    return plan;
+}
+
+// --engine=NAME (again for another): adds the row of `engines` it names;
+// false for any other argument.
+bool engineOption(const std::string& arg, std::vector<std::size_t>& rows, std::string& problem)
+{
+    const std::string option = "--engine=";
+    if (arg.rfind(option, 0) != 0)
+        return false;
+    const std::string name = arg.substr(option.size());
+    for (std::size_t i = 0; i < std::size(engines); ++i)
+        if (name == engines[i].option) {
+            if (std::find(rows.begin(), rows.end(), i) == rows.end())
+                rows.push_back(i);
+            return true;
+        }
+    problem = "unknown engine \"" + name + "\": chromium, firefox or webkit";
+    return true;
 }
 
 }  // namespace
@@ -336,24 +503,35 @@ int main(int argc, char** argv)
         std::cout << '\n' << usage;
         return 0;
     }
-    if (argc != 2) {
+    std::vector<std::size_t> engineRows;
+    std::vector<std::string> names;
+    std::string problem;
+    for (int i = 1; i < argc; ++i)
+        if (!engineOption(argv[i], engineRows, problem))
+            names.emplace_back(argv[i]);
+    if (!problem.empty()) {
+        std::cerr << "pelk-conformance: " << problem << '\n';
+        return badCommandLine;
+    }
+    if (names.size() != 1) {
         std::cerr << usage;
         return badCommandLine;
     }
-    const std::string name = argv[1];
-    std::string problem;
-    int status = 0;
-    const std::unique_ptr<Target> target = targetFor(name, problem, status);
-    if (!target) {
-        std::cerr << "pelk-conformance: " << name << ": " << problem << '\n';
-        return status;
+    const std::string& name = names[0];
+    const Plan plan = planFor(name, engineRows);
+    if (plan.targets.empty()) {
+        std::cerr << "pelk-conformance: " << name << ": " << plan.problem << '\n';
+        return plan.status;
     }
 
-    const std::vector<Behaviour> behaviours = behavioursOf(*target);
-    for (const Behaviour& b : behaviours)
-        registerTest(b);
+    std::vector<Block> blocks;
+    for (const auto& target : plan.targets)
+        blocks.push_back(blockOf(*target));
+    for (const Block& block : blocks)
+        for (const Behaviour& b : block.behaviours)
+            registerTest(b);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
-    listeners.Append(new OneLineEach(name, target->where(), behaviours));
+    listeners.Append(new OneLineEach("Checking " + name + " " + plan.where, plan.notHeld, blocks));
     return RUN_ALL_TESTS();
 }

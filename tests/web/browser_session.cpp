@@ -169,6 +169,35 @@ Window windowTitled(Display* dpy, const std::string& title)
     return found;
 }
 
+// The windows mapped at the top, for a failure: each one's name and size,
+// "*" at the one with the keyboard's focus and "page" at the page's own.
+std::string windowsOnTheScreen(Display* dpy, Window page)
+{
+    Window focused = 0, root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    int revert = 0;
+    XGetInputFocus(dpy, &focused, &revert);
+    unsigned n = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
+        return "none";
+    std::string list;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        const Window client = clientOf(dpy, children[i]);
+        char* name = nullptr;
+        std::string title = XFetchName(dpy, client, &name) && name ? name : "";
+        if (name)
+            XFree(name);
+        list += (list.empty() ? "\"" : ", \"") + title + "\" " + std::to_string(a.width) + "x" +
+                std::to_string(a.height) +
+                (focused == client || focused == children[i] ? " *" : "") +
+                (client == page ? " page" : "");
+    }
+    XFree(children);
+    return list.empty() ? "none" : list;
+}
+
 }  // namespace
 
 std::string webBuildPath()
@@ -182,6 +211,14 @@ const std::vector<Platform>& browserEngines()
     static const std::vector<Platform> engines = {Platform::Chromium, Platform::Firefox,
                                                   Platform::WebKit};
     return engines;
+}
+
+std::string whyTheBrowserKeepsF11(Platform engine)
+{
+    if (engine != Platform::WebKit)
+        return {};
+    return "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: the page never "
+           "sees the key (measured: no echo, the canvas stays 600 x 560)";
 }
 
 BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : engine_(engine)
@@ -360,7 +397,8 @@ bool BrowserSession::findPage(bool running)
             return true;
     }
     const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
-    failure_ = "keys did not reach the page (its focus, its active element: " + where + ")";
+    failure_ = "keys did not reach the page (its focus, its active element: " + where +
+               "; the screen's windows: " + windowsOnTheScreen(dpy_, window_) + ")";
     return false;
 }
 

@@ -157,3 +157,5 @@ private:
 std::string webBuildPath();
 // The engines every web test runs in.
 const std::vector<Platform>& browserEngines();
+// Why no page can be held to F11 in this engine, or empty where it can.
+std::string whyTheBrowserKeepsF11(Platform engine);

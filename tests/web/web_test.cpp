@@ -250,10 +250,8 @@ IN_EACH_ENGINE(HeldKeys);
 using FullScreen = InEachEngine;
 TEST_P(FullScreen, F11FillsTheScreenAndBringsBackTheCanvasSize)
 {
-    if (GetParam() == Platform::WebKit)
-        GTEST_SKIP() << "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: "
-                        "the page never sees the key (measured: no echo, the canvas stays 600 x "
-                        "560)";
+    if (const std::string why = whyTheBrowserKeepsF11(GetParam()); !why.empty())
+        GTEST_SKIP() << why;
     BrowserSession page(GetParam(), PageOptions().withWindowManager());
     ASSERT_EQ(page.failure(), "");
     expectF11CoversTheScreenAndComesBack(page, page.geometry());
