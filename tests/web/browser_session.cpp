@@ -142,59 +142,61 @@ Window clientOf(Display* dpy, Window top)
     return top;  // no window manager
 }
 
-// The mapped top-level window (or, under a window manager, the client in
-// its frame) whose title begins with `title`; 0 if none.
-Window windowTitled(Display* dpy, const std::string& title)
+// A window mapped at the top: the window itself (a window manager's frame,
+// or the client where there is none), the client in it, its size and title.
+struct TopWindow {
+    Window top;
+    Window client;
+    int width;
+    int height;
+    std::string title;
+};
+
+std::vector<TopWindow> topWindows(Display* dpy)
 {
-    if (title.empty())
-        return 0;
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned n = 0;
-    Window found = 0;
+    std::vector<TopWindow> windows;
     if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
-        return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        const Window client = clientOf(dpy, children[i]);
-        char* name = nullptr;
-        if (XFetchName(dpy, client, &name) && name) {
-            if (std::string(name).rfind(title, 0) == 0)
-                found = client;
-            XFree(name);
-        }
-    }
-    XFree(children);
-    return found;
-}
-
-// The windows mapped at the top, for a failure: each one's name and size,
-// "*" at the one with the keyboard's focus and "page" at the page's own.
-std::string windowsOnTheScreen(Display* dpy, Window page)
-{
-    Window focused = 0, root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
-    int revert = 0;
-    XGetInputFocus(dpy, &focused, &revert);
-    unsigned n = 0;
-    if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
-        return "none";
-    std::string list;
+        return windows;
     for (unsigned i = 0; i < n; ++i) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
             continue;
         const Window client = clientOf(dpy, children[i]);
         char* name = nullptr;
-        std::string title = XFetchName(dpy, client, &name) && name ? name : "";
+        const bool named = XFetchName(dpy, client, &name) && name;
+        windows.push_back({children[i], client, a.width, a.height, named ? name : ""});
         if (name)
             XFree(name);
-        list += (list.empty() ? "\"" : ", \"") + title + "\" " + std::to_string(a.width) + "x" +
-                std::to_string(a.height) +
-                (focused == client || focused == children[i] ? " *" : "") +
-                (client == page ? " page" : "");
     }
     XFree(children);
+    return windows;
+}
+
+// The client of the window whose title begins with `title`; 0 if none.
+Window windowTitled(Display* dpy, const std::string& title)
+{
+    if (title.empty())
+        return 0;
+    for (const TopWindow& w : topWindows(dpy))
+        if (w.title.rfind(title, 0) == 0)
+            return w.client;
+    return 0;
+}
+
+// The windows mapped at the top, for a failure: each one's name and size,
+// "*" at the one with the keyboard's focus and "page" at the page's own.
+std::string windowsOnTheScreen(Display* dpy, Window page)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focused, &revert);
+    std::string list;
+    for (const TopWindow& w : topWindows(dpy))
+        list += (list.empty() ? "\"" : ", \"") + w.title + "\" " + std::to_string(w.width) + "x" +
+                std::to_string(w.height) + (focused == w.client || focused == w.top ? " *" : "") +
+                (w.client == page ? " page" : "");
     return list.empty() ? "none" : list;
 }
 
