@@ -56,8 +56,13 @@ quietly "the build in build" cmake_build build all -DBUILD_TESTING=ON
 stage_done "build"
 # The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
+    # The browsers' tests too, where node is there to configure them.
+    web_options=()
+    if command -v node >/dev/null || command -v nodejs >/dev/null; then
+        mapfile -t web_options < <(web_test_options)
+    fi
     quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
-        -DCMAKE_CXX_COMPILER=clang++
+        -DCMAKE_CXX_COMPILER=clang++ "${web_options[@]}"
     stage_done "clang build"
 else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."

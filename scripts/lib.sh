@@ -129,6 +129,14 @@ web_node_modules() {
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
+# web_test_options: the options that configure a tree with the browsers'
+# tests (tests/web, and pages in the conformance kit), one a line, for the
+# web build in build/web and puppeteer-core in build/web-node. They compile
+# without either; only running them needs both.
+web_test_options() {
+    printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
+}
+
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
 # PELK_WARNINGS_AS_ERRORS for every build a script makes.
 warnings_as_errors() {

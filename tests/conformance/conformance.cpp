@@ -35,7 +35,7 @@ namespace {
 
 // Beside GoogleTest's 0 (all passed) and 1 (one or more failed).
 constexpr int badCommandLine = 2;
-constexpr int notBuiltIn = 3;
+[[maybe_unused]] constexpr int notBuiltIn = 3;  // a kit built without pages answers with it
 
 const char* const usage =
     "usage: pelk-conformance [GoogleTest flags] [--engine=chromium|firefox|webkit] TARGET\n"
