@@ -57,10 +57,7 @@ stage_done "build"
 # The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
     # The browsers' tests too, where node is there to configure them.
-    web_options=()
-    if command -v node >/dev/null || command -v nodejs >/dev/null; then
-        mapfile -t web_options < <(web_test_options)
-    fi
+    mapfile -t web_options < <(compiled_web_test_options)
     quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
         -DCMAKE_CXX_COMPILER=clang++ "${web_options[@]}"
     stage_done "clang build"

@@ -137,6 +137,14 @@ web_test_options() {
     printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
 }
 
+# compiled_web_test_options: the same where node is there to configure them,
+# nothing elsewhere; for builds that only compile and read those tests.
+compiled_web_test_options() {
+    if command -v node >/dev/null || command -v nodejs >/dev/null; then
+        web_test_options
+    fi
+}
+
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
 # PELK_WARNINGS_AS_ERRORS for every build a script makes.
 warnings_as_errors() {

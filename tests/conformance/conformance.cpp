@@ -114,7 +114,10 @@ void whenStarted(const std::unique_ptr<Viewer>& viewer, const Check& check)
 }
 
 // Only a build with a window of its own has it.
-const char* const closedByTheWindowManager = "Window.ClosedByTheWindowManager";
+const struct {
+    const char* suite = "Window";
+    const char* name = "ClosedByTheWindowManager";
+} closedByTheWindowManager;
 
 // The native build, another architecture's under an emulator (a script that
 // starts it, PELK_VIEWER_PLATFORM naming the platform), or the .exe under
@@ -138,9 +141,7 @@ public:
 
     std::vector<Behaviour> ownBehaviours() const override
     {
-        const std::string name = closedByTheWindowManager;
-        const std::size_t dot = name.find('.');
-        return {{name.substr(0, dot), name.substr(dot + 1),
+        return {{closedByTheWindowManager.suite, closedByTheWindowManager.name,
                  "closing the window through the window manager ends it with status 0 (openbox)",
                  [this] {
                      whenStarted(session(true), [](ViewerSession& viewer) {
@@ -445,7 +446,9 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
         plan.where = rows.size() == 1
                          ? plan.targets[0]->where()
                          : "in " + names + " in turn, each headed on an Xvfb of its own";
-        plan.notHeld.push_back(std::string("not held for a page: ") + closedByTheWindowManager +
+        plan.notHeld.push_back(std::string("not held for a page: ") +
+                               closedByTheWindowManager.suite + "." +
+                               closedByTheWindowManager.name +
                                ": a page has no window of its own for a window manager to close");
         return plan;
 #else
