@@ -11,7 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 . scripts/lib.sh
 ensure_parts web
 quietly "the web build" build_web OFF
-quietly "puppeteer-core (npm ci)" web_node_modules
+quietly "puppeteer-core, axe-core and lighthouse (npm ci)" web_node_modules bench
 trap stop_xvfb EXIT
 start_xvfb 1600x1200x24
 echo "$(date -u +%Y-%m-%d), $(nproc) cores"

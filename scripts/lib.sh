@@ -120,13 +120,15 @@ build_web() {
         cmake --build --preset web -j"$(nproc)"
 }
 
-# web_node_modules: puppeteer-core for the page's tests and benchmark, as
-# the lockfile pins it, in build/web-node; never a browser of its own.
+# web_node_modules [bench]: puppeteer-core and axe-core for the page's tests,
+# with lighthouse too for the benchmark (its development dependency), as the
+# lockfile pins them, in build/web-node; never a browser of its own.
 web_node_modules() {
-    local dir=build/web-node
+    local dir=build/web-node omit=(--omit=dev)
+    [[ ${1:-} != bench ]] || omit=()
     mkdir -p "$dir"
     cp tests/web/package.json tests/web/package-lock.json "$dir/"
-    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund "${omit[@]}")
 }
 
 # web_test_options: the options that configure a tree with the browsers'

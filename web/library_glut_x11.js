@@ -7,14 +7,19 @@
 //   Alt leaving the character as it is, Backspace 8 and Delete 127;
 // - the key-repeat calls, told by the DOM's repeat flag;
 // - motion at the new position, key positions wherever the pointer is,
-//   drags followed outside the canvas while the button is held;
+//   drags followed outside the canvas while the button is held, all in the
+//   window's pixels however large the page shows the canvas;
+// - mouse, pen and touch alike through Pointer Events, a finger being the
+//   mouse: dragged, the left button; held still, the right one;
 // - one main-loop pass per animation frame: pending window requests, the
 //   reshape callback on a size change, the display callback when a redisplay
 //   is pending, then idle; events reach their callbacks between passes;
 // - exit() ending the program: no callback runs after it;
 // - no WebGL: the page is told, and the program ends with status 1 where
 //   the window would have been made, as freeglut ends without a display;
-// - full screen for glutFullScreen, the canvas size for glutReshapeWindow.
+// - full screen for glutFullScreen (the page is told where the browser has
+//   none or refuses it), the drawing size for glutReshapeWindow: the page's
+//   style decides the size it is shown at, by default the same.
 
 mergeInto(LibraryManager.library, {
   $GLUTX__deps: ['$GLUT'],
@@ -28,6 +33,9 @@ mergeInto(LibraryManager.library, {
     repeatOff: false,     // glutSetKeyRepeat(GLUT_KEY_REPEAT_OFF), for all
     pointer: [0, 0],      // the last pointer position, in canvas pixels
     grabbed: 0,           // buttons pressed over the canvas and still held
+    taken: 0,             // mouse buttons whose press the page kept from the browser
+    finger: null,         // the one finger that is the mouse (fingerDown has its fields)
+    fullScreenAsked: 0,   // when full screen was asked for with no gesture to allow it
     listeners: [],
 
     // A callback, run as the toolkit runs it: exit() inside it ends the
@@ -57,8 +65,8 @@ mergeInto(LibraryManager.library, {
       GLUT.modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
     },
 
-    // Pixels from the canvas's top-left corner; negative or beyond its size
-    // outside it.
+    // The window's pixels from the canvas's top-left corner, however large
+    // it is shown; negative or beyond its size outside it.
     position: function(event) {
       var canvas = Module['canvas'], rect = canvas.getBoundingClientRect();
       var sx = rect.width ? canvas.width / rect.width : 1;
@@ -137,10 +145,13 @@ mergeInto(LibraryManager.library, {
       GLUTX.invoke(function() { {{{ makeDynCall('vii', 'callback') }}}(p[0], p[1]); });
     },
 
-    button: function(event, button, state) {
-      var p = GLUTX.pointer = GLUTX.position(event);
+    // A button's press or release at p; `event` gives the modifiers (null:
+    // none held).
+    button: function(p, button, state, event) {
+      GLUTX.pointer = p;
       if (!GLUT.mouseFunc) return;
-      GLUTX.setModifiers(event);
+      if (event) GLUTX.setModifiers(event);
+      else GLUT.modifiers = 0;
       GLUTX.invoke(function() {
         {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, p[0], p[1]);
       });
@@ -149,19 +160,126 @@ mergeInto(LibraryManager.library, {
     // DOM buttons 0 to 2 are GLUT's; back and forward come after the wheel's.
     glutButton: function(domButton) { return domButton <= 2 ? domButton : domButton + 4; },
 
-    onButtonDown: function(event) {
-      if (!GLUTX.inside(GLUTX.position(event))) return;
-      event.preventDefault();
-      Module['canvas'].focus();
-      GLUTX.grabbed |= 1 << event.button;
-      GLUTX.button(event, GLUTX.glutButton(event.button), 0 /* GLUT_DOWN */);
+    // A mouse or pen button pressed or released: presses count over the
+    // canvas only, releases of the buttons those pressed.
+    onButton: function(event, domButton, down) {
+      var p = GLUTX.position(event), bit = 1 << domButton;
+      if (down) {
+        if (!GLUTX.inside(p)) return;
+        Module['canvas'].focus();
+        GLUTX.grabbed |= bit;
+      } else {
+        if (!(GLUTX.grabbed & bit)) return;
+        GLUTX.grabbed &= ~bit;
+      }
+      GLUTX.button(p, GLUTX.glutButton(domButton), down ? 0 /* GLUT_DOWN */ : 1 /* GLUT_UP */, event);
     },
 
-    onButtonUp: function(event) {
-      if (!(GLUTX.grabbed & (1 << event.button))) return;
+    // The DOM's buttons mask has the middle and right buttons the other way
+    // round from their numbers.
+    buttonsBit: [1, 4, 2, 8, 16],
+
+    onPointerDown: function(event) {
+      if (event.pointerType == 'touch') GLUTX.fingerDown(event);
+      else GLUTX.onButton(event, event.button, true);
+    },
+
+    onPointerMove: function(event) {
+      if (event.pointerType == 'touch') {
+        GLUTX.fingerMove(event);
+      } else if (event.button >= 0) {
+        // Another button pressed or released while one is held.
+        GLUTX.onButton(event, event.button,
+                       (event.buttons & GLUTX.buttonsBit[event.button]) != 0);
+      } else {
+        GLUTX.onMove(event);
+      }
+    },
+
+    onPointerUp: function(event) {
+      GLUTX.liftAllows();
+      if (event.pointerType == 'touch') GLUTX.fingerUp(event, false);
+      else GLUTX.onButton(event, event.button, false);
+    },
+
+    onPointerCancel: function(event) {
+      if (event.pointerType == 'touch') GLUTX.fingerUp(event, true);
+    },
+
+    // The browser's own handling of mouse presses over the canvas
+    // (selecting, focusing, the middle button's scrolling) is the window's
+    // to prevent, and the release that ends such a press.
+    onMouseDown: function(event) {
+      if (!GLUTX.inside(GLUTX.position(event))) return;
       event.preventDefault();
-      GLUTX.grabbed &= ~(1 << event.button);
-      GLUTX.button(event, GLUTX.glutButton(event.button), 1 /* GLUT_UP */);
+      GLUTX.taken |= 1 << event.button;
+    },
+
+    onMouseUp: function(event) {
+      if (!(GLUTX.taken & (1 << event.button))) return;
+      event.preventDefault();
+      GLUTX.taken &= ~(1 << event.button);
+    },
+
+    // One finger on the canvas is the mouse; others change nothing. It is
+    // the left button once it moves beyond a few pixels (a drag) or lifts
+    // (a click); held still for a while first, the right button until it
+    // lifts. The pointer goes where it touches, with no move of its own:
+    // a finger does not hover.
+    longPressMs: 500,
+    stillCssPixels: 8,
+
+    fingerDown: function(event) {
+      if (GLUTX.finger) return;
+      var p = GLUTX.position(event);
+      if (!GLUTX.inside(p)) return;
+      Module['canvas'].focus();
+      GLUTX.pointer = p;
+      var finger = GLUTX.finger = {
+        id: event.pointerId, x: event.clientX, y: event.clientY, at: p,
+        button: -1,  // undecided; then 0 (left) or 2 (right)
+        timer: setTimeout(function() {
+          if (GLUTX.finger !== finger || finger.button >= 0) return;
+          GLUTX.fingerPress(2, finger.at, null);
+        }, GLUTX.longPressMs),
+      };
+    },
+
+    fingerPress: function(button, p, event) {
+      var finger = GLUTX.finger;
+      clearTimeout(finger.timer);
+      finger.button = button;
+      GLUTX.grabbed |= 1 << button;
+      GLUTX.button(p, button, 0, event);
+    },
+
+    fingerMove: function(event) {
+      var finger = GLUTX.finger;
+      if (!finger || event.pointerId != finger.id) return;
+      if (finger.button < 0) {
+        if (Math.abs(event.clientX - finger.x) <= GLUTX.stillCssPixels &&
+            Math.abs(event.clientY - finger.y) <= GLUTX.stillCssPixels) return;
+        GLUTX.fingerPress(0, finger.at, event);
+      }
+      GLUTX.onMove(event);
+    },
+
+    // Lifted, or taken by the browser (cancelled: released where it was
+    // last, and no click).
+    fingerUp: function(event, cancelled) {
+      var finger = GLUTX.finger;
+      if (!finger || event.pointerId != finger.id) return;
+      clearTimeout(finger.timer);
+      GLUTX.finger = null;
+      var p = cancelled ? GLUTX.pointer : GLUTX.position(event);
+      if (finger.button < 0) {
+        if (cancelled) return;
+        finger.button = 0;
+        GLUTX.grabbed |= 1;
+        GLUTX.button(p, 0, 0, event);
+      }
+      GLUTX.grabbed &= ~(1 << finger.button);
+      GLUTX.button(p, finger.button, 1, event);
     },
 
     // Each step of the wheel is a press and a release, as on X11.
@@ -170,16 +288,15 @@ mergeInto(LibraryManager.library, {
       var button = event.deltaY < 0 ? 3 : event.deltaY > 0 ? 4
                  : event.deltaX < 0 ? 5 : event.deltaX > 0 ? 6 : -1;
       if (button < 0) return;
-      GLUTX.button(event, button, 0);
-      GLUTX.button(event, button, 1);
+      var p = GLUTX.position(event);
+      GLUTX.button(p, button, 0, event);
+      GLUTX.button(p, button, 1, event);
     },
 
     setCanvasSize: function(width, height) {
       var canvas = Module['canvas'];
       canvas.width = width;
       canvas.height = height;
-      canvas.style.width = width + 'px';
-      canvas.style.height = height + 'px';
     },
 
     onFullscreenChange: function() {
@@ -193,16 +310,47 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Allowed while a gesture that asked for it is recent. A finger's press
+    // is none until it lifts: asked for on a touch screen's press, full
+    // screen comes at the lift, if that comes within as long as browsers let
+    // a gesture count.
+    gestureMs: 5000,
+    fullScreen: function() {
+      var canvas = Module['canvas'];
+      if (!canvas.requestFullscreen || document.fullscreenEnabled === false) {
+        GLUTX.refused(null);
+        return;
+      }
+      if (navigator.userActivation && !navigator.userActivation.isActive) {
+        GLUTX.fullScreenAsked = performance.now();
+        return;
+      }
+      var asked = canvas.requestFullscreen();
+      if (asked && asked.catch) asked.catch(GLUTX.refused);
+    },
+
+    liftAllows: function() {
+      var asked = GLUTX.fullScreenAsked;
+      GLUTX.fullScreenAsked = 0;
+      if (asked && performance.now() - asked < GLUTX.gestureMs) GLUTX.fullScreen();
+    },
+
+    // Said on the browser's console, and to the page (null: the browser has
+    // no full screen for a page).
+    refused: function(error) {
+      err('full screen refused: ' + (error || 'no Fullscreen API'));
+      if (Module['fullScreenRefused']) Module['fullScreenRefused'](error);
+    },
+
     // The window requests recorded since the last pass.
     carryOutRequests: function() {
       var request = GLUTX.request, canvas = Module['canvas'];
       GLUTX.request = null;
+      if (request) GLUTX.fullScreenAsked = 0;
       if (request == 'fullscreen') {
         if (document.fullscreenElement == canvas) return;
         GLUTX.windowed = [canvas.width, canvas.height];
-        // Allowed while the key press that asked for it is recent.
-        var asked = canvas.requestFullscreen ? canvas.requestFullscreen() : null;
-        if (asked && asked.catch) asked.catch(function(e) { err('full screen refused: ' + e); });
+        GLUTX.fullScreen();
       } else if (request == 'windowed') {
         if (document.fullscreenElement) document.exitFullscreen();
       } else if (request) {
@@ -237,9 +385,12 @@ mergeInto(LibraryManager.library, {
     var canvas = Module['canvas'];
     GLUTX.listen(canvas, 'keydown', function(e) { GLUTX.onKey(e, true); });
     GLUTX.listen(canvas, 'keyup', function(e) { GLUTX.onKey(e, false); });
-    GLUTX.listen(window, 'mousemove', GLUTX.onMove);
-    GLUTX.listen(window, 'mousedown', GLUTX.onButtonDown);
-    GLUTX.listen(window, 'mouseup', GLUTX.onButtonUp);
+    GLUTX.listen(window, 'pointermove', GLUTX.onPointerMove);
+    GLUTX.listen(window, 'pointerdown', GLUTX.onPointerDown);
+    GLUTX.listen(window, 'pointerup', GLUTX.onPointerUp);
+    GLUTX.listen(window, 'pointercancel', GLUTX.onPointerCancel);
+    GLUTX.listen(window, 'mousedown', GLUTX.onMouseDown);
+    GLUTX.listen(window, 'mouseup', GLUTX.onMouseUp);
     GLUTX.listen(canvas, 'wheel', GLUTX.onWheel);
     GLUTX.listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
     GLUTX.listen(document, 'fullscreenchange', GLUTX.onFullscreenChange);
