@@ -5,7 +5,8 @@
 // run on after exit()):
 // - characters as X11 types them: Shift's character, Ctrl's control bytes,
 //   Alt leaving the character as it is, Backspace 8 and Delete 127;
-// - the key-repeat calls, told by the DOM's repeat flag;
+// - the key-repeat calls, told by the DOM's repeat flag on the key pressed
+//   last and still held (the only one that repeats);
 // - motion at the new position, key positions wherever the pointer is,
 //   drags followed outside the canvas while the button is held, all in the
 //   window's pixels however large the page shows the canvas;
@@ -33,6 +34,7 @@ mergeInto(LibraryManager.library, {
     repeatOff: false,     // glutSetKeyRepeat(GLUT_KEY_REPEAT_OFF), for all
     pointer: [0, 0],      // the last pointer position, in canvas pixels
     grabbed: 0,           // buttons pressed over the canvas and still held
+    heldKey: null,        // the key pressed last and not released since
     taken: 0,             // mouse buttons whose press the page kept from the browser
     finger: null,         // the one finger that is the mouse (fingerDown has its fields)
     fullScreenAsked: 0,   // when full screen was asked for with no gesture to allow it
@@ -119,11 +121,17 @@ mergeInto(LibraryManager.library, {
     },
 
     onKey: function(event, down) {
-      var key = GLUTX.keyOf(event);
+      var key = GLUTX.keyOf(event), id = event.code || event.key;
+      // Chromium on X11 flags a key pressed in the same millisecond as
+      // another key's repeat as a repeat too (measured): only the key held
+      // last repeats.
+      var repeat = down && event.repeat && GLUTX.heldKey === id;
+      if (down) GLUTX.heldKey = id;
+      else if (GLUTX.heldKey === id) GLUTX.heldKey = null;
       // The page keeps no key for itself while the canvas has the keyboard.
       event.preventDefault();
       if (!key) return;
-      if (down && event.repeat && (GLUTX.ignoreRepeat || GLUTX.repeatOff)) return;
+      if (repeat && (GLUTX.ignoreRepeat || GLUTX.repeatOff)) return;
       var x = GLUTX.pointer[0], y = GLUTX.pointer[1];
       var callback = 'character' in key ? (down ? GLUT.keyboardFunc : GLUT.keyboardUpFunc)
                                         : (down ? GLUT.specialFunc : GLUT.specialUpFunc);
@@ -410,6 +418,10 @@ mergeInto(LibraryManager.library, {
       depth: (GLUT.initDisplayMode & 0x0010 /* GLUT_DEPTH */) != 0,
       stencil: (GLUT.initDisplayMode & 0x0020 /* GLUT_STENCIL */) != 0,
       alpha: (GLUT.initDisplayMode & 0x0008 /* GLUT_ALPHA */) != 0,
+      // Not every extension the browser has, each asked for in turn (the
+      // most of a phone's start-up, measured): fixed-function GL on WebGL 1
+      // draws with none of them.
+      enableExtensionsByDefault: false,
     });
     if (!Module.ctx) {
       if (Module['noWebGL']) Module['noWebGL']();
