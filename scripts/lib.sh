@@ -122,7 +122,9 @@ build_web() {
 
 # web_node_modules [bench]: puppeteer-core and axe-core for the page's tests,
 # with lighthouse too for the benchmark (its development dependency), as the
-# lockfile pins them, in build/web-node; never a browser of its own.
+# lockfile pins them, in build/web-node; never a browser of its own. (Two of
+# lighthouse's dependencies ask for "latest" of theirs, which npm ci finds out
+# of step with any lockfile once a newer one is out: package.json pins them.)
 web_node_modules() {
     local dir=build/web-node omit=(--omit=dev)
     [[ ${1:-} != bench ]] || omit=()
