@@ -44,7 +44,7 @@ const benchScripts = {
       }
     });
   },
-  // The WebGL calls of the page's tenth frame (from its tenth clear to the
+  // The WebGL calls of the page's 60th frame (from its 60th clear to the
   // next), as the calibration page replays them: in window.__frame, or why
   // they cannot be replayed.
   record: () => {
@@ -65,8 +65,8 @@ const benchScripts = {
       };
     };
     before('clear', () => {
-      if (++clears === 10) draws = [];
-      else if (clears === 11) window.__frame = draws;
+      if (++clears === 60) draws = [];
+      else if (clears === 61) window.__frame = draws;
     });
     before('uniformMatrix4fv', (location, transpose, value) => {
       matrices[names.get(location)] = Array.from(value);

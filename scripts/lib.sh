@@ -133,6 +133,21 @@ web_node_modules() {
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund "${omit[@]}")
 }
 
+# web_suite_build: what the web suite (CTest label web) runs on, each stage
+# timed: the page in build/web and its zip, the node modules in
+# build/web-node, and the tests' driver in build.
+web_suite_build() {
+    local zip options
+    stage "Web build" build_web "$(warnings_as_errors)"
+    stage "Web zip" sh -c 'cd build/web && rm -f pelk-viewer-*-web.zip && cpack'
+    zip=$(ls build/web/pelk-viewer-*-web.zip)
+    echo "$zip: $(stat -c %s "$zip") bytes"
+    stage "puppeteer-core and axe-core (npm ci)" web_node_modules
+    mapfile -t options < <(web_test_options)
+    stage "Web test driver" cmake_build build web_tests,pelk-conformance -DBUILD_TESTING=ON \
+        "${options[@]}" -DPELK_WEB_ZIP="$PWD/$zip"
+}
+
 # web_test_options: the options that configure a tree with the browsers'
 # tests (tests/web, and pages in the conformance kit), one a line, for the
 # web build in build/web and puppeteer-core in build/web-node. They compile
