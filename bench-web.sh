@@ -15,5 +15,5 @@ quietly "puppeteer-core, axe-core and lighthouse (npm ci)" web_node_modules benc
 trap stop_xvfb EXIT
 start_xvfb 1600x1200x24
 echo "$(date -u +%Y-%m-%d), $(nproc) cores"
-NODE_PATH=$PWD/build/web-node/node_modules PUPPETEER_SKIP_DOWNLOAD=1 \
+NODE_PATH=$PWD/build/web-bench-node/node_modules PUPPETEER_SKIP_DOWNLOAD=1 \
     node bench/web.js build/web "$@"

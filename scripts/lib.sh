@@ -121,13 +121,15 @@ build_web() {
 }
 
 # web_node_modules [bench]: puppeteer-core and axe-core for the page's tests,
-# with lighthouse too for the benchmark (its development dependency), as the
-# lockfile pins them, in build/web-node; never a browser of its own. (Two of
-# lighthouse's dependencies ask for "latest" of theirs, which npm ci finds out
-# of step with any lockfile once a newer one is out: package.json pins them.)
+# as the lockfile pins them, in build/web-node; with bench, lighthouse too
+# for the benchmark (its development dependency), in build/web-bench-node, so
+# that a benchmark beside a test run leaves the tests' modules alone. Never a
+# browser of its own. (Two of lighthouse's dependencies ask for "latest" of
+# theirs, which npm ci finds out of step with any lockfile once a newer one
+# is out: package.json pins them.)
 web_node_modules() {
     local dir=build/web-node omit=(--omit=dev)
-    [[ ${1:-} != bench ]] || omit=()
+    [[ ${1:-} != bench ]] || { dir=build/web-bench-node && omit=(); }
     mkdir -p "$dir"
     cp tests/web/package.json tests/web/package-lock.json "$dir/"
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund "${omit[@]}")

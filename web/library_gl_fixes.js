@@ -49,113 +49,150 @@ var LibraryPelkGL = {
   $PelkGL__deps: ['$emulated_glBegin', '$emulated_glEnd', '$emulated_glVertex4f', '$emulated_glColor4f'],
   $PelkGL: {
     mode: -1,        // the primitive between glBegin and glEnd, -1 outside
-    vertices: [],    // [x, y, z, w, r, g, b, a] for each vertex sent
+    // x, y, z, w, r, g, b, a for each vertex sent, `count` of them; like the
+    // lists below kept from one primitive to the next (a frame sends
+    // thousands of vertices). Typed arrays are made when first needed: the
+    // library's objects are written out as source.
+    vertices: null,
+    count: 0,
     colour: [1, 1, 1, 1],
     flat: false,     // OpenGL starts with smooth shading
     polygonMode: 0x1B02, // GL_FILL
+    // The polygons of a primitive: polygon k has the corners corners[first[k]]
+    // up to corners[first[k + 1]], and the vertex whose colour flat shading
+    // gives it (OpenGL's provoking vertex) leads[k].
+    corners: [],
+    first: [],
+    leads: [],
+    // What draw sends: each vertex's index and the index of the one whose
+    // colour it takes.
+    sentAt: [],
+    sentColour: [],
+    ends: null,      // window positions of line ends
 
-    // The polygons of a primitive as index lists, each with the vertex
-    // whose colour flat shading gives it (OpenGL's provoking vertex).
+    // Fills corners, first and leads; the number of polygons.
     polygons: function(mode, n) {
-      var out = [], i;
+      var corners = PelkGL.corners, first = PelkGL.first, leads = PelkGL.leads;
+      var polygons = 0, length = 0, i;
+      var add = function(a, b, c, d, lead) {
+        first[polygons] = length;
+        leads[polygons++] = lead;
+        corners[length++] = a;
+        corners[length++] = b;
+        corners[length++] = c;
+        if (d >= 0) corners[length++] = d;
+      };
       switch (mode) {
         case 4: // GL_TRIANGLES
-          for (i = 0; i + 2 < n; i += 3) out.push({at: [i, i + 1, i + 2], lead: i + 2});
+          for (i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2, -1, i + 2);
           break;
         case 5: // GL_TRIANGLE_STRIP: every second one reversed, so all face alike
-          for (i = 0; i + 2 < n; ++i)
-            out.push({at: i % 2 ? [i + 1, i, i + 2] : [i, i + 1, i + 2], lead: i + 2});
+          for (i = 0; i + 2 < n; ++i) {
+            if (i % 2) add(i + 1, i, i + 2, -1, i + 2);
+            else add(i, i + 1, i + 2, -1, i + 2);
+          }
           break;
         case 6: // GL_TRIANGLE_FAN
-          for (i = 1; i + 1 < n; ++i) out.push({at: [0, i, i + 1], lead: i + 1});
+          for (i = 1; i + 1 < n; ++i) add(0, i, i + 1, -1, i + 1);
           break;
         case 7: // GL_QUADS
-          for (i = 0; i + 3 < n; i += 4) out.push({at: [i, i + 1, i + 2, i + 3], lead: i + 3});
+          for (i = 0; i + 3 < n; i += 4) add(i, i + 1, i + 2, i + 3, i + 3);
           break;
         case 8: // GL_QUAD_STRIP: quad i is 2i, 2i+1, 2i+3, 2i+2
-          for (i = 0; i + 3 < n; i += 2) out.push({at: [i, i + 1, i + 3, i + 2], lead: i + 3});
+          for (i = 0; i + 3 < n; i += 2) add(i, i + 1, i + 3, i + 2, i + 3);
           break;
         case 9: // GL_POLYGON
           if (n >= 3) {
-            var all = [];
-            for (i = 0; i < n; ++i) all.push(i);
-            out.push({at: all, lead: 0});
+            first[polygons] = length;
+            leads[polygons++] = 0;
+            for (i = 0; i < n; ++i) corners[length++] = i;
           }
           break;
       }
-      return out;
+      first[polygons] = length;
+      return polygons;
     },
 
-    // Line segments of the line primitives, each led by its second vertex.
+    // Line segments of the line primitives, each led by its second vertex:
+    // their ends into corners, two a segment; the number of segments.
     segments: function(mode, n) {
-      var out = [], i;
+      var corners = PelkGL.corners, length = 0, i;
+      var add = function(a, b) {
+        corners[length++] = a;
+        corners[length++] = b;
+      };
       switch (mode) {
         case 1: // GL_LINES
-          for (i = 0; i + 1 < n; i += 2) out.push([i, i + 1]);
+          for (i = 0; i + 1 < n; i += 2) add(i, i + 1);
           break;
         case 3: // GL_LINE_STRIP
-          for (i = 0; i + 1 < n; ++i) out.push([i, i + 1]);
+          for (i = 0; i + 1 < n; ++i) add(i, i + 1);
           break;
         case 2: // GL_LINE_LOOP: the closing segment is led by the first vertex
-          for (i = 0; i + 1 < n; ++i) out.push([i, i + 1]);
-          if (n > 2) out.push([n - 1, 0]);
+          for (i = 0; i + 1 < n; ++i) add(i, i + 1);
+          if (n > 2) add(n - 1, 0);
           break;
       }
-      return out;
+      return length / 2;
     },
 
-    // Sends vertices (index lists into `vertices`) as one emulated primitive.
-    send: function(mode, list, vertices) {
-      if (!list.length) return;
-      if (mode == 1 && PelkGL.sendLinesAsBands(list, vertices)) return;
+    // Sends the `count` vertices that draw put as one emulated primitive.
+    send: function(mode, count) {
+      if (!count) return;
+      if (mode == 1 && PelkGL.sendLinesAsBands(count)) return;
+      var v = PelkGL.vertices, at = PelkGL.sentAt, colour = PelkGL.sentColour;
       emulated_glBegin(mode);
-      for (var i = 0; i < list.length; ++i) {
-        var v = vertices[list[i].at], c = list[i].colour;
-        emulated_glColor4f(c[4], c[5], c[6], c[7]);
-        emulated_glVertex4f(v[0], v[1], v[2], v[3]);
+      for (var i = 0; i < count; ++i) {
+        var p = 8 * at[i], c = 8 * colour[i];
+        emulated_glColor4f(v[c + 4], v[c + 5], v[c + 6], v[c + 7]);
+        emulated_glVertex4f(v[p], v[p + 1], v[p + 2], v[p + 3]);
       }
       emulated_glEnd();
     },
 
-    draw: function(mode, vertices) {
-      var n = vertices.length, out = [], flat = PelkGL.flat;
-      var put = function(at, lead) { out.push({at: at, colour: vertices[flat ? lead : at]}); };
+    draw: function(mode, n) {
+      var count = 0, flat = PelkGL.flat, at = PelkGL.sentAt, colour = PelkGL.sentColour;
+      var put = function(i, lead) {
+        at[count] = i;
+        colour[count++] = flat ? lead : i;
+      };
+      var corners = PelkGL.corners, k, g;
       if (mode == 0) { // GL_POINTS
         for (var p = 0; p < n; ++p) put(p, p);
-        PelkGL.send(0, out, vertices);
+        PelkGL.send(0, count);
         return;
       }
       var segments = PelkGL.segments(mode, n);
-      if (segments.length) {
-        segments.forEach(function(s) { put(s[0], s[1]); put(s[1], s[1]); });
-        PelkGL.send(1, out, vertices);
+      if (segments) {
+        for (k = 0; k < 2 * segments; k += 2) {
+          put(corners[k], corners[k + 1]);
+          put(corners[k + 1], corners[k + 1]);
+        }
+        PelkGL.send(1, count);
         return;
       }
-      var polygons = PelkGL.polygons(mode, n);
-      switch (PelkGL.polygonMode) {
-        case 0x1B00: // GL_POINT: the corners
-          polygons.forEach(function(g) { g.at.forEach(function(i) { put(i, g.lead); }); });
-          PelkGL.send(0, out, vertices);
-          break;
-        case 0x1B01: // GL_LINE: the edges all round
-          polygons.forEach(function(g) {
-            for (var k = 0; k < g.at.length; ++k) {
-              put(g.at[k], g.lead);
-              put(g.at[(k + 1) % g.at.length], g.lead);
+      var polygons = PelkGL.polygons(mode, n), first = PelkGL.first, leads = PelkGL.leads;
+      for (g = 0; g < polygons; ++g) {
+        var from = first[g], to = first[g + 1], lead = leads[g];
+        switch (PelkGL.polygonMode) {
+          case 0x1B00: // GL_POINT: the corners
+            for (k = from; k < to; ++k) put(corners[k], lead);
+            break;
+          case 0x1B01: // GL_LINE: the edges all round
+            for (k = from; k < to; ++k) {
+              put(corners[k], lead);
+              put(corners[k + 1 < to ? k + 1 : from], lead);
             }
-          });
-          PelkGL.send(1, out, vertices);
-          break;
-        default: // GL_FILL: convex polygons as fans, their winding kept
-          polygons.forEach(function(g) {
-            for (var k = 1; k + 1 < g.at.length; ++k) {
-              put(g.at[0], g.lead);
-              put(g.at[k], g.lead);
-              put(g.at[k + 1], g.lead);
+            break;
+          default: // GL_FILL: convex polygons as fans, their winding kept
+            for (k = from + 1; k + 1 < to; ++k) {
+              put(corners[from], lead);
+              put(corners[k], lead);
+              put(corners[k + 1], lead);
             }
-          });
-          PelkGL.send(4, out, vertices);
+        }
       }
+      PelkGL.send(PelkGL.polygonMode == 0x1B00 ? 0 : PelkGL.polygonMode == 0x1B01 ? 1 : 4, count);
     },
 
     // Lines with the depth desktop GL (Mesa) gives them, sent as thin
@@ -172,39 +209,41 @@ var LibraryPelkGL = {
     // False (nothing drawn) where the emulation needs eye coordinates
     // (lighting, fog, clip planes) or an end lies behind the eye: the
     // emulation's own lines then.
-    sendLinesAsBands: function(list, vertices) {
+    sendLinesAsBands: function(count) {
       if (GLEmulation.lightingEnabled || GLEmulation.fogEnabled ||
           GLEmulation.clipPlaneEnabled.indexOf(true) >= 0)
         return false;
       var m = GLImmediate.matrixLib.mat4, view = GLctx.getParameter(GLctx.VIEWPORT);
       var toClip = m.multiply(GLImmediate.matrix[1], GLImmediate.matrix[0], new Float64Array(16));
-      // Window x and y, depth (z / w) and w.
-      var placed = function(v) {
-        var c = [0, 0, 0, 0];
-        for (var r = 0; r < 4; ++r)
-          c[r] = toClip[r] * v[0] + toClip[4 + r] * v[1] + toClip[8 + r] * v[2] + toClip[12 + r] * v[3];
-        return [(c[0] / c[3] + 1) * view[2] / 2 + view[0], (c[1] / c[3] + 1) * view[3] / 2 + view[1],
-                c[2] / c[3], c[3]];
-      };
-      var ends = [];
-      for (var i = 0; i < list.length; ++i) {
-        var p = placed(vertices[list[i].at]);
-        if (!(p[3] > 0)) return false;
-        ends.push(p);
+      var v = PelkGL.vertices, at = PelkGL.sentAt, colour = PelkGL.sentColour;
+      // Each end's window x and y, depth (z / w) and w, four numbers apart.
+      if (!PelkGL.ends || PelkGL.ends.length < 4 * count) PelkGL.ends = new Float64Array(8 * count);
+      var ends = PelkGL.ends;
+      for (var i = 0; i < count; ++i) {
+        var p = 8 * at[i], e = 4 * i;
+        var x = toClip[0] * v[p] + toClip[4] * v[p + 1] + toClip[8] * v[p + 2] + toClip[12] * v[p + 3];
+        var y = toClip[1] * v[p] + toClip[5] * v[p + 1] + toClip[9] * v[p + 2] + toClip[13] * v[p + 3];
+        var z = toClip[2] * v[p] + toClip[6] * v[p + 1] + toClip[10] * v[p + 2] + toClip[14] * v[p + 3];
+        var w = toClip[3] * v[p] + toClip[7] * v[p + 1] + toClip[11] * v[p + 2] + toClip[15] * v[p + 3];
+        if (!(w > 0)) return false;
+        ends[e] = (x / w + 1) * view[2] / 2 + view[0];
+        ends[e + 1] = (y / w + 1) * view[3] / 2 + view[1];
+        ends[e + 2] = z / w;
+        ends[e + 3] = w;
       }
-      var corner = function(p, dx, dy, c) {
-        emulated_glColor4f(c[4], c[5], c[6], c[7]);
-        emulated_glVertex4f(((p[0] + dx - view[0]) * 2 / view[2] - 1) * p[3],
-                            ((p[1] + dy - view[1]) * 2 / view[3] - 1) * p[3], p[2] * p[3], p[3]);
+      var corner = function(end, dx, dy) {
+        var e = 4 * end, c = 8 * colour[end], w = ends[e + 3];
+        emulated_glColor4f(v[c + 4], v[c + 5], v[c + 6], v[c + 7]);
+        emulated_glVertex4f(((ends[e] + dx - view[0]) * 2 / view[2] - 1) * w,
+                            ((ends[e + 1] + dy - view[1]) * 2 / view[3] - 1) * w, ends[e + 2] * w, w);
       };
       emulated_glBegin(4);
-      for (var k = 0; k + 1 < list.length; k += 2) {
-        var a = ends[k], b = ends[k + 1], ca = list[k].colour, cb = list[k + 1].colour;
-        var major = Math.abs(b[0] - a[0]) >= Math.abs(b[1] - a[1]) ? 0 : 1, minor = 1 - major;
-        var o = [0, 0];
-        o[minor] = 0.5;
-        corner(a, -o[0], -o[1], ca); corner(b, -o[0], -o[1], cb); corner(b, o[0], o[1], cb);
-        corner(a, -o[0], -o[1], ca); corner(b, o[0], o[1], cb); corner(a, o[0], o[1], ca);
+      for (var a = 0, b = 1; b < count; a += 2, b += 2) {
+        // Half a pixel either side across the line's minor axis.
+        var xMajor = Math.abs(ends[4 * b] - ends[4 * a]) >= Math.abs(ends[4 * b + 1] - ends[4 * a + 1]);
+        var ox = xMajor ? 0 : 0.5, oy = xMajor ? 0.5 : 0;
+        corner(a, -ox, -oy); corner(b, -ox, -oy); corner(b, ox, oy);
+        corner(a, -ox, -oy); corner(b, ox, oy); corner(a, ox, oy);
       }
       var culling = GLctx.isEnabled(GLctx.CULL_FACE);
       if (culling) GLctx.disable(GLctx.CULL_FACE);
@@ -236,13 +275,31 @@ var LibraryPelkGL = {
     // A vertex with the current colour; outside glBegin/glEnd it is ignored.
     addVertex: function(x, y, z, w) {
       if (PelkGL.mode < 0) return;
-      var c = PelkGL.colour;
-      PelkGL.vertices.push([x, y, z, w, c[0], c[1], c[2], c[3]]);
+      var c = PelkGL.colour, at = 8 * PelkGL.count++, v = PelkGL.vertices;
+      if (!v || at + 8 > v.length) {
+        PelkGL.vertices = new Float64Array(Math.max(2048, 2 * (v ? v.length : 0)));
+        if (v) PelkGL.vertices.set(v);
+        v = PelkGL.vertices;
+      }
+      v[at] = x;
+      v[at + 1] = y;
+      v[at + 2] = z;
+      v[at + 3] = w;
+      v[at + 4] = c[0];
+      v[at + 5] = c[1];
+      v[at + 6] = c[2];
+      v[at + 7] = c[3];
     },
 
+    clamp: function(v) { return Math.max(0, Math.min(1, v)); },
+
+    // Kept in place: each vertex takes a copy.
     setColour: function(r, g, b, a) {
-      var clamp = function(v) { return Math.max(0, Math.min(1, v)); };
-      PelkGL.colour = [clamp(r), clamp(g), clamp(b), clamp(a)];
+      var c = PelkGL.colour, clamp = PelkGL.clamp;
+      c[0] = clamp(r);
+      c[1] = clamp(g);
+      c[2] = clamp(b);
+      c[3] = clamp(a);
       // Outside glBegin/glEnd the emulation keeps it for its own drawing calls.
       if (PelkGL.mode < 0) emulated_glColor4f(r, g, b, a);
     },
@@ -259,14 +316,14 @@ var LibraryPelkGL = {
 
   glBegin: function(mode) {
     PelkGL.mode = mode;
-    PelkGL.vertices = [];
+    PelkGL.count = 0;
   },
 
   glEnd: function() {
-    var mode = PelkGL.mode, vertices = PelkGL.vertices;
+    var mode = PelkGL.mode, count = PelkGL.count;
     PelkGL.mode = -1;
-    PelkGL.vertices = [];
-    PelkGL.draw(mode, vertices);
+    PelkGL.count = 0;
+    PelkGL.draw(mode, count);
     var c = PelkGL.colour;
     emulated_glColor4f(c[0], c[1], c[2], c[3]);
   },
