@@ -65,8 +65,12 @@ const benchScripts = {
       };
     };
     before('clear', () => {
-      if (++clears === 60) draws = [];
-      else if (clears === 61) window.__frame = draws;
+      if (++clears === 60) {
+        draws = [];
+      } else if (clears === 61) {
+        window.__frame = draws;
+        draws = null;
+      }
     });
     before('uniformMatrix4fv', (location, transpose, value) => {
       matrices[names.get(location)] = Array.from(value);
@@ -77,13 +81,17 @@ const benchScripts = {
     const copy = (data) => new Uint8Array(data.buffer, data.byteOffset, data.byteLength).slice();
     before('bufferSubData', (target, offset, data) => { if (offset === 0) bytes = copy(data); });
     before('bufferData', (target, data) => { if (typeof data === 'object' && data) bytes = copy(data); });
-    before('drawElements', () => { if (draws) window.__frame = 'indexed drawing'; });
+    before('drawElements', () => {
+      if (draws) window.__frame = 'indexed drawing';
+      draws = null;
+    });
     before('drawArrays', (mode, first, count) => {
-      if (!draws || !Array.isArray(window.__frame || [])) return;
+      if (!draws) return;
       // A colour's 4 bytes, then x y z w.
       const layout = Object.values(pointers).sort().join(' ');
       if (layout !== '4,5121,20,0 4,5126,20,4') {
         window.__frame = 'vertices laid out as ' + layout;
+        draws = null;
         return;
       }
       let text = '';
