@@ -125,14 +125,14 @@ build_web() {
 web_node_modules() {
     local dir=build/web-node
     mkdir -p "$dir"
-    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # web_test_options: the options that configure a tree with the browsers'
-# tests (tests/web, and pages in the conformance kit), one a line, for the
-# web build in build/web and puppeteer-core in build/web-node. They compile
-# without either; only running them needs both.
+# session and tests (tests/browser, tests/web, and pages in the conformance
+# kit), one a line, for the web build in build/web and puppeteer-core in
+# build/web-node. They compile without either; only running them needs both.
 web_test_options() {
     printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
 }

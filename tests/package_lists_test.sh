@@ -25,7 +25,7 @@ suite_of() {  # suite_of FILE
     tests/windows/*) echo windows ;;
     tests/arm64/*) echo arm64 ;;
     tests/desktops/*) echo desktops ;;
-    tests/web/*) echo web ;;
+    tests/web/* | tests/browser/*) echo web ;;
     *) echo native ;;
     esac
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page in a browser on the session's own X server, driven through the
 // node helper for what only a driver can do and through XTest for input.
-#include "browser_session.h"
+#include "browser/browser_session.h"
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
