@@ -236,26 +236,15 @@ BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : en
 
 bool BrowserSession::start(const PageOptions& options)
 {
-    std::string displayName;
     if (options.display) {
-        server_ = std::make_unique<XServer>(screenSize);
-        displayName = server_->display();
-        dpy_ = displayName.empty() ? nullptr : XOpenDisplay(displayName.c_str());
-        if (!dpy_) {
-            failure_ = "Xvfb did not start";
+        if (!display_.start({}, options.windowManager, screenSize)) {
+            failure_ = display_.failure();
             return false;
         }
-        XSetErrorHandler(ignoreXErrors);
         for (const std::string& keysym : options.keysyms)
-            x11::keycodeOf(dpy_, keysym.c_str());
-        if (options.windowManager) {
-            wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + displayName}).pid;
-            if (!windowManagerTakesWindows(dpy_, 10000)) {
-                failure_ = "openbox did not start";
-                return false;
-            }
-        }
+            x11::keycodeOf(dpy(), keysym.c_str());
     }
+    const std::string& displayName = display_.name();
 
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -324,15 +313,15 @@ bool BrowserSession::start(const PageOptions& options)
 bool BrowserSession::findPage(bool running)
 {
     // The browser's window: the largest one mapped at the top.
-    Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+    Window root = DefaultRootWindow(dpy()), parent = 0, *children = nullptr;
     unsigned n = 0;
     for (auto end = after(20000); !window_ && Clock::now() < end; pause(50)) {
-        if (!XQueryTree(dpy_, root, &root, &parent, &children, &n))
+        if (!XQueryTree(dpy(), root, &root, &parent, &children, &n))
             continue;
         long largest = 0;
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable &&
+            if (XGetWindowAttributes(dpy(), children[i], &a) && a.map_state == IsViewable &&
                 long(a.width) * a.height > largest && a.width > 600) {
                 largest = long(a.width) * a.height;
                 window_ = children[i];
@@ -344,12 +333,12 @@ bool BrowserSession::findPage(bool running)
         failure_ = "the browser's window did not appear";
         return false;
     }
-    window_ = clientOf(dpy_, window_);
+    window_ = clientOf(dpy(), window_);
     // A window manager places and frames a new window in steps.
-    Geometry last = x11::placeOf(dpy_, window_);
+    Geometry last = x11::placeOf(dpy(), window_);
     for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
          pause(20)) {
-        const Geometry now = x11::placeOf(dpy_, window_);
+        const Geometry now = x11::placeOf(dpy(), window_);
         if (!(now == last))
             still = after(300);
         last = now;
@@ -390,7 +379,7 @@ bool BrowserSession::findPage(bool running)
         // largest one may have been another of the browser's (seen on a
         // first start in a fresh root, where the page then never had the
         // keyboard), and the one under the pointer can be a bubble of its.
-        if (const Window titled = windowTitled(dpy_, evaluate("document.title")))
+        if (const Window titled = windowTitled(dpy(), evaluate("document.title")))
             window_ = titled;
         focus();
         buttonDown(1);
@@ -400,7 +389,7 @@ bool BrowserSession::findPage(bool running)
     }
     const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
     failure_ = "keys did not reach the page (its focus, its active element: " + where +
-               "; the screen's windows: " + windowsOnTheScreen(dpy_, window_) + ")";
+               "; the screen's windows: " + windowsOnTheScreen(dpy(), window_) + ")";
     return false;
 }
 
@@ -417,10 +406,6 @@ BrowserSession::~BrowserSession()
         kill(-browser_, SIGKILL);
     if (fromHelper_ >= 0)
         close(fromHelper_);
-    if (wm_ > 0)
-        stop(wm_);
-    if (dpy_)
-        XCloseDisplay(dpy_);
 }
 
 bool BrowserSession::readLine(std::string& line, int timeoutMs)
@@ -468,24 +453,24 @@ std::string BrowserSession::call(const std::string& json)
 
 void BrowserSession::focus()
 {
-    if (!dpy_ || !window_)
+    if (!dpy() || !window_)
         return;
-    XRaiseWindow(dpy_, window_);
-    XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
-    XSync(dpy_, False);
+    XRaiseWindow(dpy(), window_);
+    XSetInputFocus(dpy(), window_, RevertToParent, CurrentTime);
+    XSync(dpy(), False);
 }
 
 bool BrowserSession::moveAndSee(int& x, int& y, int& clientX, int& clientY)
 {
     const int before = moves_;
-    x11::moveTo(dpy_, x, y);
+    x11::moveTo(dpy(), x, y);
     lastX_ = x;
     lastY_ = y;
     // The screen's edge stops the pointer: where it is now is what the page sees.
     Window root = 0, child = 0;
     int winX = 0, winY = 0;
     unsigned mask = 0;
-    XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &winX, &winY, &mask);
+    XQueryPointer(dpy(), DefaultRootWindow(dpy()), &root, &child, &x, &y, &winX, &winY, &mask);
     for (auto end = after(inputWaitMs); Clock::now() < end && failure_.empty(); pause(10)) {
         const std::string seen = evaluate("[window.__moves, ...window.__pointer].join()");
         int v[3] = {0, 0, 0};
@@ -508,7 +493,7 @@ bool BrowserSession::moveAndSee(int& x, int& y, int& clientX, int& clientY)
 // Without a display (a headless browser) there is no input to give.
 void BrowserSession::pointer(int x, int y)
 {
-    if (!dpy_)
+    if (!dpy())
         return;
     // Firefox hands pointer moves to the page at its next frame, keys at
     // once: a key pressed straight after a move would overtake it, which no
@@ -530,14 +515,14 @@ void BrowserSession::pointer(int x, int y)
 
 void BrowserSession::press(const char* keysym)
 {
-    if (dpy_)
-        x11::key(dpy_, keysym, true);
+    if (dpy())
+        x11::key(dpy(), keysym, true);
 }
 
 void BrowserSession::release(const char* keysym)
 {
-    if (dpy_)
-        x11::key(dpy_, keysym, false);
+    if (dpy())
+        x11::key(dpy(), keysym, false);
 }
 
 // WebKitGTK hands buttons to the page later than the keys sent after them
@@ -549,9 +534,9 @@ void BrowserSession::buttonUp(unsigned button) { sendButton(button, false); }
 
 void BrowserSession::sendButton(unsigned button, bool down)
 {
-    if (!dpy_)
+    if (!dpy())
         return;
-    x11::button(dpy_, button, down);
+    x11::button(dpy(), button, down);
     // A wheel's step is one event, for the press.
     if (button >= 4 && button <= 7 && !down)
         return;
@@ -562,8 +547,8 @@ void BrowserSession::sendButton(unsigned button, bool down)
 
 void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 {
-    if (dpy_)
-        x11::autoRepeat(dpy_, delayMs, intervalMs);
+    if (dpy())
+        x11::autoRepeat(dpy(), delayMs, intervalMs);
 }
 
 std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
@@ -602,11 +587,11 @@ std::string BrowserSession::drain(int timeoutMs)
 
 std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
 {
-    if (!dpy_)
+    if (!dpy())
         return std::vector<Rgb>(std::size_t(width) * std::size_t(height), Rgb{-1, -1, -1});
     // No compositor on the server: the screen shows what each window drew.
     const Geometry g = geometry();
-    return x11::pixels(dpy_, DefaultRootWindow(dpy_), g.x + x, g.y + y, width, height);
+    return x11::pixels(dpy(), DefaultRootWindow(dpy()), g.x + x, g.y + y, width, height);
 }
 
 Geometry BrowserSession::geometry()
@@ -630,8 +615,8 @@ Geometry BrowserSession::geometry()
         pause(50);
     }
     fullScreenNow_ = v[4] != 0;
-    if (fullScreenNow_ && dpy_ && window_) {
-        const Geometry top = x11::placeOf(dpy_, window_);
+    if (fullScreenNow_ && dpy() && window_) {
+        const Geometry top = x11::placeOf(dpy(), window_);
         return {top.x + v[0], top.y + v[1], v[2], v[3]};
     }
     return {originX_ + v[0], originY_ + v[1], v[2], v[3]};
@@ -639,15 +624,15 @@ Geometry BrowserSession::geometry()
 
 Geometry BrowserSession::screen()
 {
-    if (!dpy_)
+    if (!dpy())
         return {0, 0, 0, 0};
-    return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)),
-            DisplayHeight(dpy_, DefaultScreen(dpy_))};
+    return {0, 0, DisplayWidth(dpy(), DefaultScreen(dpy())),
+            DisplayHeight(dpy(), DefaultScreen(dpy()))};
 }
 
 bool BrowserSession::fullScreen()
 {
-    return dpy_ && window_ && x11::placeOf(dpy_, window_) == screen() && geometry() == screen();
+    return dpy() && window_ && x11::placeOf(dpy(), window_) == screen() && geometry() == screen();
 }
 
 Ending BrowserSession::waitForEnd(int timeoutMs)

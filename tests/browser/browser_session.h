@@ -14,12 +14,11 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/session_display.h"
 #include "support/viewer_under_test.h"
-#include "support/xserver.h"
 
 // How a page session starts, each setting by name:
 //   BrowserSession page(Platform::Firefox, PageOptions().withFile(path));
@@ -132,10 +131,10 @@ private:
     // becomes where the pointer is (the screen's edge stops it).
     bool moveAndSee(int& x, int& y, int& clientX, int& clientY);
 
+    Display* dpy() const { return display_.display(); }
+
     Platform engine_;
-    std::unique_ptr<XServer> server_;
-    Display* dpy_ = nullptr;
-    pid_t wm_ = -1;
+    SessionDisplay display_;         // none without a display
     Window window_ = 0;              // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
     bool fullScreenNow_ = false;     // as geometry() last found it
