@@ -113,93 +113,6 @@ const char* const canvasPlace = R"((() => {
             document.fullscreenElement === c ? 1 : 0].join();
 })())";
 
-// The browser's own window in a top-level one: under a window manager
-// the top level is its frame, and the window inside that the manager gave
-// WM_STATE is the browser's.
-Window clientOf(Display* dpy, Window top)
-{
-    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
-    std::vector<Window> queue = {top};
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, queue[i], wmState, 0, 2, False, AnyPropertyType, &type, &format,
-                               &items, &left, &data) == Success &&
-            data) {
-            XFree(data);
-            if (type != 0)
-                return queue[i];
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(dpy, queue[i], &root, &parent, &children, &n) && children) {
-            queue.insert(queue.end(), children, children + n);
-            XFree(children);
-        }
-    }
-    return top;  // no window manager
-}
-
-// A window mapped at the top: the window itself (a window manager's frame,
-// or the client where there is none), the client in it, its size and title.
-struct TopWindow {
-    Window top;
-    Window client;
-    int width;
-    int height;
-    std::string title;
-};
-
-std::vector<TopWindow> topWindows(Display* dpy)
-{
-    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
-    unsigned n = 0;
-    std::vector<TopWindow> windows;
-    if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
-        return windows;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        const Window client = clientOf(dpy, children[i]);
-        char* name = nullptr;
-        const bool named = XFetchName(dpy, client, &name) && name;
-        windows.push_back({children[i], client, a.width, a.height, named ? name : ""});
-        if (name)
-            XFree(name);
-    }
-    XFree(children);
-    return windows;
-}
-
-// The client of the window whose title begins with `title`; 0 if none.
-Window windowTitled(Display* dpy, const std::string& title)
-{
-    if (title.empty())
-        return 0;
-    for (const TopWindow& w : topWindows(dpy))
-        if (w.title.rfind(title, 0) == 0)
-            return w.client;
-    return 0;
-}
-
-// The windows mapped at the top, for a failure: each one's name and size,
-// "*" at the one with the keyboard's focus and "page" at the page's own.
-std::string windowsOnTheScreen(Display* dpy, Window page)
-{
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus(dpy, &focused, &revert);
-    std::string list;
-    for (const TopWindow& w : topWindows(dpy))
-        list += (list.empty() ? "\"" : ", \"") + w.title + "\" " + std::to_string(w.width) + "x" +
-                std::to_string(w.height) + (focused == w.client || focused == w.top ? " *" : "") +
-                (w.client == page ? " page" : "");
-    return list.empty() ? "none" : list;
-}
-
 }  // namespace
 
 std::string webBuildPath()
@@ -313,27 +226,12 @@ bool BrowserSession::start(const PageOptions& options)
 bool BrowserSession::findPage(bool running)
 {
     // The browser's window: the largest one mapped at the top.
-    Window root = DefaultRootWindow(dpy()), parent = 0, *children = nullptr;
-    unsigned n = 0;
-    for (auto end = after(20000); !window_ && Clock::now() < end; pause(50)) {
-        if (!XQueryTree(dpy(), root, &root, &parent, &children, &n))
-            continue;
-        long largest = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(dpy(), children[i], &a) && a.map_state == IsViewable &&
-                long(a.width) * a.height > largest && a.width > 600) {
-                largest = long(a.width) * a.height;
-                window_ = children[i];
-            }
-        }
-        XFree(children);
-    }
+    for (auto end = after(20000); !window_ && Clock::now() < end; pause(50))
+        window_ = largestTopWindow(dpy(), 600);
     if (!window_) {
         failure_ = "the browser's window did not appear";
         return false;
     }
-    window_ = clientOf(dpy(), window_);
     // A window manager places and frames a new window in steps.
     Geometry last = x11::placeOf(dpy(), window_);
     for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
@@ -379,7 +277,7 @@ bool BrowserSession::findPage(bool running)
         // largest one may have been another of the browser's (seen on a
         // first start in a fresh root, where the page then never had the
         // keyboard), and the one under the pointer can be a bubble of its.
-        if (const Window titled = windowTitled(dpy(), evaluate("document.title")))
+        if (const Window titled = topWindowTitled(dpy(), evaluate("document.title")))
             window_ = titled;
         focus();
         buttonDown(1);
@@ -389,7 +287,7 @@ bool BrowserSession::findPage(bool running)
     }
     const std::string where = evaluate("document.hasFocus() + ', ' + document.activeElement.id");
     failure_ = "keys did not reach the page (its focus, its active element: " + where +
-               "; the screen's windows: " + windowsOnTheScreen(dpy(), window_) + ")";
+               "; the screen's windows: " + listTopWindows(dpy(), window_, "page") + ")";
     return false;
 }
 
