@@ -4,8 +4,8 @@
 // one of Debian's browsers headed on the display it is given (Chromium and
 // Firefox through puppeteer-core, WebKitGTK's MiniBrowser through
 // WebKitWebDriver's plain W3C WebDriver), and takes one JSON command a line
-// on standard input, answering each with one line on standard output: "ok "
-// and the result's bytes in base64, or "error " and what went wrong. Input
+// on standard input, answering each on standard output: a line "ok N" and
+// the result's N bytes, or a line "error " and what went wrong. Input
 // never goes through the driver: the tests send it as X events on the
 // browser's own X server. Ends the browser and the server when its input
 // ends or it is told to stop.
@@ -342,50 +342,30 @@ function freePort() {
   });
 }
 
-async function main() {
-  const [name, folder = null, ...browserArgs] = process.argv.slice(2);
-  if (!engines[name]) throw new Error('no engine ' + name + ': chromium, firefox or webkit');
-  const server = folder && folder !== '-' ? await serve(folder) : null;
-  const engine = engines[name]();
-  let finishing = false;
-  const finish = async (code) => {
-    if (finishing) return;
-    finishing = true;
-    if (server) server.close();
-    await Promise.race([engine.end(), new Promise((resolve) => setTimeout(resolve, 5000))]);
-    // Whatever did not end in time goes now: nothing of the browser may
-    // outlive its helper (a helper told to stop by a signal can have no
-    // caller left to end the rest).
-    engine.kill();
-    process.exit(code);
-  };
-  process.on('SIGTERM', () => finish(1));
-  process.on('SIGINT', () => finish(1));
+// The scripts that `open` puts ahead of the page's own: names of
+// pageScripts, or [name, argument]; holding a frame needs the canvas kept.
+function scriptsBefore(names, engineName) {
+  const scripts = [...names];
+  if (scripts.some((s) => Array.isArray(s) && s[0] === 'hold')) scripts.unshift('preserve');
+  const before = scripts.map((s) => {
+    const [script, argument] = Array.isArray(s) ? s : [s];
+    if (!pageScripts[script]) throw new Error('no page script ' + script);
+    return '(' + pageScripts[script] + ')(' + JSON.stringify(argument ?? null) + ');';
+  });
+  if (engineName === 'webkit') before.push('(' + pageScripts.consoleErrors + ')();');
+  return before;
+}
 
-  try {
-    await engine.start(browserArgs);
-  } catch (e) {
-    process.stdout.write('error ' + String(e).replace(/\s+/g, ' ') + '\n');
-    await finish(1);
-    return;
-  }
-  const base = server ? 'http://127.0.0.1:' + server.address().port + '/' : '';
-
-  const commands = {
+// What each request does, by its op; `base` is the served folder's URL.
+function commandsOf(engineName, engine, server, base, finish) {
+  return {
     // {url}, {page: a name in the folder} or {file: an absolute path};
-    // {before: [names of pageScripts, or [name, argument]]}. Returns the
-    // time from navigation to the page's load, in ms.
+    // {before: the names scriptsBefore takes}. Returns the time from
+    // navigation to the page's load, in ms.
     async open(c) {
-      const scripts = c.before || [];
-      if (scripts.some((s) => Array.isArray(s) && s[0] === 'hold')) scripts.unshift('preserve');
-      const before = scripts.map((s) => {
-        const [script, argument] = Array.isArray(s) ? s : [s];
-        if (!pageScripts[script]) throw new Error('no page script ' + script);
-        return '(' + pageScripts[script] + ')(' + JSON.stringify(argument ?? null) + ');';
-      });
+      const before = scriptsBefore(c.before || [], engineName);
       // The same way for every engine: WebKit's driver has no other.
-      if (before.length && (c.url || c.file)) throw new Error('page scripts need a page served here');
-      if (name === 'webkit') before.push('(' + pageScripts.consoleErrors + ')();');
+      if ((c.before || []).length && (c.url || c.file)) throw new Error('page scripts need a page served here');
       if (server) {
         server.state.before = before.join('\n');
         server.state.requests = [];
@@ -422,7 +402,21 @@ async function main() {
     },
     async stop() { setImmediate(() => finish(0)); },
   };
+}
 
+// The answers of the protocol: "ok N", a line break and the result's N
+// bytes (its characters as Latin-1); or "error " and what went wrong, on
+// one line.
+function ok(result) {
+  const bytes = Buffer.from(String(result ?? ''), 'latin1');
+  return Buffer.concat([Buffer.from('ok ' + bytes.length + '\n'), bytes]);
+}
+
+function error(what) { return 'error ' + String(what).replace(/\s+/g, ' ') + '\n'; }
+
+// Answers each request of standard input in turn, and finishes when the
+// input ends.
+function answerRequests(commands, finish) {
   const input = readline.createInterface({input: process.stdin});
   let queue = Promise.resolve();
   input.on('line', (line) => {
@@ -432,16 +426,51 @@ async function main() {
         const command = JSON.parse(line);
         const handler = commands[command.op];
         if (!handler) throw new Error('unknown command ' + command.op);
-        reply = 'ok ' + Buffer.from(String((await handler(command)) ?? ''), 'latin1').toString('base64');
+        reply = ok(await handler(command));
       } catch (e) {
-        reply = 'error ' + String(e && e.stack || e).replace(/\s+/g, ' ');
+        reply = error(e && e.stack || e);
       }
-      process.stdout.write(reply + '\n');
+      process.stdout.write(reply);
     });
   });
   input.on('close', () => queue.then(() => finish(0)));
-  const started = {base, pid: engine.pid, version: engine.version};
-  process.stdout.write('ok ' + Buffer.from(JSON.stringify(started), 'latin1').toString('base64') + '\n');
+}
+
+// Ends the server and the browser, once, then this process.
+function finisherOf(server, engine) {
+  let finishing = false;
+  return async (code) => {
+    if (finishing) return;
+    finishing = true;
+    if (server) server.close();
+    await Promise.race([engine.end(), new Promise((resolve) => setTimeout(resolve, 5000))]);
+    // Whatever did not end in time goes now: nothing of the browser may
+    // outlive its helper (a helper told to stop by a signal can have no
+    // caller left to end the rest).
+    engine.kill();
+    process.exit(code);
+  };
+}
+
+async function main() {
+  const [name, folder = null, ...browserArgs] = process.argv.slice(2);
+  if (!engines[name]) throw new Error('no engine ' + name + ': chromium, firefox or webkit');
+  const server = folder && folder !== '-' ? await serve(folder) : null;
+  const engine = engines[name]();
+  const finish = finisherOf(server, engine);
+  process.on('SIGTERM', () => finish(1));
+  process.on('SIGINT', () => finish(1));
+
+  try {
+    await engine.start(browserArgs);
+  } catch (e) {
+    process.stdout.write(error(e));
+    await finish(1);
+    return;
+  }
+  const base = server ? 'http://127.0.0.1:' + server.address().port + '/' : '';
+  answerRequests(commandsOf(name, engine, server, base, finish), finish);
+  process.stdout.write(ok(JSON.stringify({base, pid: engine.pid, version: engine.version})));
 }
 
 // The benchmark (bench/web.js) uses the same server, engines and scripts.

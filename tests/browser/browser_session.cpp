@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The page in a browser on the session's own X server, driven through the
-// node helper for what only a driver can do and through XTest for input.
+// The page in a browser on the session's own X server: the browser's
+// window found, the page located on the screen and given the keyboard, its
+// console, picture and end read.
 #include "browser/browser_session.h"
 
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "support/process.h"
 #include "support/timing.h"
 #include "support/x11_input.h"
 #include "support/xwindow.h"
@@ -26,69 +17,9 @@ using timing::pause;
 
 namespace {
 
-// How long a move or a button may take to reach the page: seconds on two
-// busy cores, where a browser can fall far behind.
-const int inputWaitMs = 10000;
-
 // Large enough for the browser's window (1400 x 1000 at the top-left
 // corner) and the positions around the canvas that the echo cases use.
 const char* const screenSize = "1600x1200x24";
-
-std::string fromBase64(const std::string& text)
-{
-    static const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (char c : text) {
-        const std::size_t d = digits.find(c);
-        if (d == std::string::npos)
-            continue;  // padding
-        value = (value << 6) | unsigned(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((value >> bits) & 0xff);
-        }
-    }
-    return out;
-}
-
-// Text as a JSON string.
-std::string json(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c >= 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
-        }
-    }
-    return out + '"';
-}
-
-// A field of the helper's first line, a small JSON object: the number or
-// the string after "name":.
-std::string field(const std::string& json, const std::string& name)
-{
-    std::size_t at = json.find('"' + name + "\":");
-    if (at == std::string::npos)
-        return {};
-    at += name.size() + 3;
-    if (at < json.size() && json[at] == '"') {
-        const std::size_t end = json.find('"', at + 1);
-        return json.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    }
-    return json.substr(at, json.find_first_of(",}", at) - at);
-}
 
 const char* engineName(Platform engine)
 {
@@ -97,12 +28,6 @@ const char* engineName(Platform engine)
     case Platform::WebKit: return "webkit";
     default: return "chromium";
     }
-}
-
-std::string helperPath()
-{
-    const char* path = std::getenv("PELK_WEB_DRIVER");
-    return path ? path : PELK_WEB_DRIVER_DEFAULT;
 }
 
 // Where the canvas lies in the page, in CSS pixels (one to a screen pixel
@@ -157,73 +82,22 @@ bool BrowserSession::start(const PageOptions& options)
         for (const std::string& keysym : options.keysyms)
             x11::keycodeOf(dpy(), keysym.c_str());
     }
-    const std::string& displayName = display_.name();
-
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-        failure_ = "no pipes";
-        return false;
-    }
     // A page given by URL needs no server of the tests'.
-    std::vector<std::string> argv = {PELK_NODE, helperPath(), engineName(engine_),
-                                     options.url.empty() ? webBuildPath() : "-"};
-    argv.insert(argv.end(), options.browserArgs.begin(), options.browserArgs.end());
-    helper_ = fork();
-    if (helper_ == 0) {
-        // A process group of its own, so that all it started can be ended
-        // at once; and it ends the browser when the test process dies.
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        setenv("NODE_PATH", PELK_NODE_MODULES, 1);
-        setenv("PUPPETEER_SKIP_DOWNLOAD", "1", 1);
-        if (displayName.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", displayName.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        // The sanitizer build's preload is for the viewer, not for browsers.
-        unsetenv("LD_PRELOAD");
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toHelper_ = in[1];
-    fromHelper_ = out[0];
-    std::signal(SIGPIPE, SIG_IGN);  // a helper that died must not take the test along
-
-    std::string line;
-    if (!readLine(line, 60000) || line.rfind("ok ", 0) != 0) {
-        failure_ = "the browser did not start: " + line;
+    if (!driver_.start(engineName(engine_), options.url.empty() ? webBuildPath() : "-",
+                       options.browserArgs, display_.name()))
         return false;
-    }
-    const std::string started = fromBase64(line.substr(3));
-    browser_ = std::atoi(field(started, "pid").c_str());
-    version_ = field(started, "version");
-
-    std::string open = R"({"op":"open")";
-    open += !options.url.empty()    ? R"(,"url":)" + json(options.url)
-            : !options.file.empty() ? R"(,"file":)" + json(options.file)
-                                    : R"(,"page":)" + json(options.page);
-    std::string before;
-    for (const std::string& script : options.before)
-        before += (before.empty() ? "" : ",") + json(script);
-    if (options.holdAtFrame)
-        before += (before.empty() ? "" : ",") + std::string(R"(["hold",)") +
-                  std::to_string(options.holdAtFrame) + "]";
-    open += R"(,"before":[)" + before + "]}";
-    loadMs_ = std::atoi(call(open).c_str());
+    loadMs_ = driver_.open(
+        {options.url, options.file, options.page, options.before, options.holdAtFrame});
     return failure_.empty();
 }
 
 bool BrowserSession::findPage(bool running)
+{
+    Geometry place;
+    return findWindow(place) && locatePage(place) && takeKeyboard(running);
+}
+
+bool BrowserSession::findWindow(Geometry& place)
 {
     // The browser's window: the largest one mapped at the top.
     for (auto end = after(20000); !window_ && Clock::now() < end; pause(50))
@@ -233,27 +107,32 @@ bool BrowserSession::findPage(bool running)
         return false;
     }
     // A window manager places and frames a new window in steps.
-    Geometry last = x11::placeOf(dpy(), window_);
+    place = x11::placeOf(dpy(), window_);
     for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
          pause(20)) {
         const Geometry now = x11::placeOf(dpy(), window_);
-        if (!(now == last))
+        if (!(now == place))
             still = after(300);
-        last = now;
+        place = now;
     }
-    // Where the page lies on the screen: real pointer moves over it, below
-    // the canvas, and the positions the page saw. Two moves must agree: a
-    // browser may report a move of its own at the pointer's old place once
-    // the page has loaded (Chromium, now and then), which the first move's
-    // reading can catch instead of the move made.
+    return true;
+}
+
+bool BrowserSession::locatePage(const Geometry& place)
+{
+    // Real pointer moves over the window, below the canvas, and the
+    // positions the page saw. Two moves must agree: a browser may report a
+    // move of its own at the pointer's old place once the page has loaded
+    // (Chromium, now and then), which the first move's reading can catch
+    // instead of the move made.
     bool placed = false;
     for (int round = 0; round < 5 && !placed; ++round) {
         int origin[2][2] = {};
         bool seen = true;
         for (int k = 0; k < 2 && seen; ++k) {
-            int px = last.x + last.width / 2 - 40 * k, py = last.y + last.height - 30 - 10 * k;
+            int px = place.x + place.width / 2 - 40 * k, py = place.y + place.height - 30 - 10 * k;
             int cx = 0, cy = 0;
-            seen = moveAndSee(px, py, cx, cy);
+            seen = input_.moveAndSee(px, py, cx, cy);
             origin[k][0] = px - cx;
             origin[k][1] = py - cy;
         }
@@ -261,10 +140,13 @@ bool BrowserSession::findPage(bool running)
         originX_ = origin[1][0];
         originY_ = origin[1][1];
     }
-    if (!placed) {
+    if (!placed)
         failure_ = "the page saw no pointer move where it was made";
-        return false;
-    }
+    return placed;
+}
+
+bool BrowserSession::takeKeyboard(bool running)
+{
     // A person clicks the picture to type into it: the browser's own
     // controls (its address bar) may have the keyboard after opening a page.
     // The left button is silent in the viewer; the move onto the canvas
@@ -291,64 +173,6 @@ bool BrowserSession::findPage(bool running)
     return false;
 }
 
-BrowserSession::~BrowserSession()
-{
-    if (toHelper_ >= 0)
-        close(toHelper_);  // the helper ends the browser when its input ends
-    if (helper_ > 0 && ::waitFor(helper_, 10000) == -1)
-        stop(helper_);
-    // Whatever outlived the helper: its group, and the browser's own.
-    if (helper_ > 0)
-        kill(-helper_, SIGKILL);
-    if (browser_ > 0)
-        kill(-browser_, SIGKILL);
-    if (fromHelper_ >= 0)
-        close(fromHelper_);
-}
-
-bool BrowserSession::readLine(std::string& line, int timeoutMs)
-{
-    for (auto end = after(timeoutMs);;) {
-        if (const std::size_t at = pending_.find('\n'); at != std::string::npos) {
-            line = pending_.substr(0, at);
-            pending_.erase(0, at + 1);
-            return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fromHelper_, POLLIN, 0};
-        if (poll(&p, 1, int(left.count())) <= 0)
-            continue;
-        char buffer[65536];
-        const ssize_t n = read(fromHelper_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        pending_.append(buffer, std::size_t(n));
-    }
-}
-
-std::string BrowserSession::call(const std::string& json)
-{
-    if (!failure_.empty())
-        return {};
-    const std::string line = json + "\n";
-    if (write(toHelper_, line.data(), line.size()) != ssize_t(line.size())) {
-        failure_ = "the browser helper has gone";
-        return {};
-    }
-    std::string reply;
-    if (!readLine(reply, 60000)) {
-        failure_ = "no answer to " + json;
-        return {};
-    }
-    if (reply.rfind("ok ", 0) != 0) {
-        failure_ = json + ": " + reply;
-        return {};
-    }
-    return fromBase64(reply.substr(3));
-}
-
 void BrowserSession::focus()
 {
     if (!dpy() || !window_)
@@ -358,52 +182,20 @@ void BrowserSession::focus()
     XSync(dpy(), False);
 }
 
-bool BrowserSession::moveAndSee(int& x, int& y, int& clientX, int& clientY)
-{
-    const int before = moves_;
-    x11::moveTo(dpy(), x, y);
-    lastX_ = x;
-    lastY_ = y;
-    // The screen's edge stops the pointer: where it is now is what the page sees.
-    Window root = 0, child = 0;
-    int winX = 0, winY = 0;
-    unsigned mask = 0;
-    XQueryPointer(dpy(), DefaultRootWindow(dpy()), &root, &child, &x, &y, &winX, &winY, &mask);
-    for (auto end = after(inputWaitMs); Clock::now() < end && failure_.empty(); pause(10)) {
-        const std::string seen = evaluate("[window.__moves, ...window.__pointer].join()");
-        int v[3] = {0, 0, 0};
-        const char* at = seen.c_str();
-        for (int& value : v) {
-            char* next = nullptr;
-            value = int(std::strtol(at, &next, 10));
-            at = *next == ',' ? next + 1 : next;
-        }
-        if (v[0] > before) {
-            moves_ = v[0];
-            clientX = v[1];
-            clientY = v[2];
-            return true;
-        }
-    }
-    return false;
-}
-
 // Without a display (a headless browser) there is no input to give.
 void BrowserSession::pointer(int x, int y)
 {
     if (!dpy())
         return;
-    // Firefox hands pointer moves to the page at its next frame, keys at
-    // once: a key pressed straight after a move would overtake it, which no
-    // person's hand is quick enough to do. Each move is waited for until
-    // the page has seen it; where it saw it says where the page lies now
-    // (a browser may move it after it opened, measured once in Chromium on
-    // two busy cores), and a move that missed is made again.
+    // Each move is waited for until the page has seen it; where it saw it
+    // says where the page lies now (a browser may move it after it opened,
+    // measured once in Chromium on two busy cores), and a move that missed
+    // is made again.
     for (int tries = 0; tries < 3; ++tries) {
         const Geometry g = geometry();
         int sx = g.x + x, sy = g.y + y;
         int cx = 0, cy = 0;
-        if ((sx == lastX_ && sy == lastY_) || !moveAndSee(sx, sy, cx, cy) || fullScreenNow_ ||
+        if (input_.sentTo(sx, sy) || !input_.moveAndSee(sx, sy, cx, cy) || fullScreenNow_ ||
             (sx - cx == originX_ && sy - cy == originY_))
             return;
         originX_ = sx - cx;
@@ -411,42 +203,17 @@ void BrowserSession::pointer(int x, int y)
     }
 }
 
-void BrowserSession::press(const char* keysym)
-{
-    if (dpy())
-        x11::key(dpy(), keysym, true);
-}
+void BrowserSession::press(const char* keysym) { input_.key(keysym, true); }
 
-void BrowserSession::release(const char* keysym)
-{
-    if (dpy())
-        x11::key(dpy(), keysym, false);
-}
+void BrowserSession::release(const char* keysym) { input_.key(keysym, false); }
 
-// WebKitGTK hands buttons to the page later than the keys sent after them
-// (measured: a right click's echo after the marker key's): each one is
-// waited for, as the pointer's moves are.
-void BrowserSession::buttonDown(unsigned button) { sendButton(button, true); }
+void BrowserSession::buttonDown(unsigned button) { input_.button(button, true); }
 
-void BrowserSession::buttonUp(unsigned button) { sendButton(button, false); }
-
-void BrowserSession::sendButton(unsigned button, bool down)
-{
-    if (!dpy())
-        return;
-    x11::button(dpy(), button, down);
-    // A wheel's step is one event, for the press.
-    if (button >= 4 && button <= 7 && !down)
-        return;
-    const char* const seen = "String(window.__buttons)";
-    if (!waitFor(seen, std::to_string(++buttons_), inputWaitMs))
-        buttons_ = std::atoi(evaluate(seen).c_str());  // one the page did not get
-}
+void BrowserSession::buttonUp(unsigned button) { input_.button(button, false); }
 
 void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 {
-    if (dpy())
-        x11::autoRepeat(dpy(), delayMs, intervalMs);
+    input_.autoRepeat(delayMs, intervalMs);
 }
 
 std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
@@ -459,12 +226,7 @@ std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
         }
         if (Clock::now() >= end || !failure_.empty())
             break;
-        const std::string lines =
-            call(R"({"op":"lines","from":)" + std::to_string(consoleLine_) + "}");
-        if (const std::size_t eol = lines.find('\n'); eol != std::string::npos) {
-            consoleLine_ = std::atol(lines.substr(0, eol).c_str());
-            output_ += lines.substr(eol + 1);
-        }
+        output_ += driver_.lines("console", consoleLine_);
         if (output_.find(text) == std::string::npos)
             pause(20);
     }
@@ -547,25 +309,21 @@ Ending BrowserSession::waitForEnd(int timeoutMs)
 
 std::string BrowserSession::evaluate(const std::string& expression)
 {
-    return call(R"({"op":"evaluate","expression":)" + json(expression) + "}");
+    return driver_.evaluate(expression);
 }
 
 bool BrowserSession::waitFor(const std::string& expression, const std::string& expected,
                              int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end && failure_.empty(); pause(20))
-        if (evaluate(expression) == expected)
-            return true;
-    return false;
+    return driver_.waitFor(expression, expected, timeoutMs);
 }
 
 std::string BrowserSession::errorPanel()
 {
-    const std::string lines = call(R"({"op":"lines","panel":"stderr","from":0})");
-    const std::size_t eol = lines.find('\n');
-    return eol == std::string::npos ? lines : lines.substr(eol + 1);
+    long from = 0;
+    return driver_.lines("stderr", from);
 }
 
-std::string BrowserSession::requests() { return call(R"({"op":"requests"})"); }
+std::string BrowserSession::requests() { return driver_.requests(); }
 
-std::string BrowserSession::errors() { return call(R"({"op":"errors"})"); }
+std::string BrowserSession::errors() { return driver_.errors(); }
