@@ -42,13 +42,32 @@ std::string text(const Json& request)
 bool BrowserDriver::start(const char* engine, const std::string& folder,
                           const std::vector<std::string>& browserArgs, const std::string& display)
 {
+    std::vector<std::string> argv = {PELK_NODE, helperPath(), engine, folder};
+    argv.insert(argv.end(), browserArgs.begin(), browserArgs.end());
+    if (!launch(argv, display))
+        return false;
+    std::string line, started;
+    if (!readAnswer(line, started, answerMs) || line.rfind("ok ", 0) != 0) {
+        failure_ = "the browser did not start: " + line;
+        return false;
+    }
+    const Json fields = Json::parse(started, nullptr, false);
+    if (!fields.is_object()) {
+        failure_ = "the browser's helper started with " + started;
+        return false;
+    }
+    browser_ = fields.value("pid", -1);
+    version_ = fields.value("version", "");
+    return true;
+}
+
+bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& display)
+{
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         failure_ = "no pipes";
         return false;
     }
-    std::vector<std::string> argv = {PELK_NODE, helperPath(), engine, folder};
-    argv.insert(argv.end(), browserArgs.begin(), browserArgs.end());
     helper_ = fork();
     if (helper_ == 0) {
         // A process group of its own, so that all it started can be ended
@@ -79,19 +98,6 @@ bool BrowserDriver::start(const char* engine, const std::string& folder,
     toHelper_ = in[1];
     fromHelper_ = out[0];
     std::signal(SIGPIPE, SIG_IGN);  // a helper that died must not take the test along
-
-    std::string line, started;
-    if (!readAnswer(line, started, answerMs) || line.rfind("ok ", 0) != 0) {
-        failure_ = "the browser did not start: " + line;
-        return false;
-    }
-    const Json fields = Json::parse(started, nullptr, false);
-    if (!fields.is_object()) {
-        failure_ = "the browser's helper started with " + started;
-        return false;
-    }
-    browser_ = fields.value("pid", -1);
-    version_ = fields.value("version", "");
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     std::string errors();    // the console's error level and uncaught errors, a line each
 
 private:
+    // The helper's process, its standard input and output on pipes.
+    bool launch(std::vector<std::string> argv, const std::string& display);
     std::string call(const std::string& request);  // the result, or the failure set
     // The answer's line, and then its result's bytes, within timeoutMs.
     bool readAnswer(std::string& line, std::string& result, int timeoutMs);
