@@ -11,9 +11,10 @@
 packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
+# nlohmann-json3-dev: the browsers' session, which its builds compile where node is there.
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
-    python3-debian imagemagick)
+    python3-debian imagemagick nlohmann-json3-dev)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
@@ -44,7 +45,7 @@ packages_fresh_machine=(debootstrap)
 # from node (scripts/conformance on a page's URL needs these alone).
 # npm only where no npm is there (nodesource's nodejs brings its own).
 packages_browsers=(chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
-    libxtst-dev libxrandr-dev xvfb openbox)
+    libxtst-dev libxrandr-dev nlohmann-json3-dev xvfb openbox)
 command -v npm >/dev/null || packages_browsers+=(npm)
 packages_web=(emscripten "${packages_browsers[@]}")
 
@@ -125,14 +126,14 @@ build_web() {
 web_node_modules() {
     local dir=build/web-node
     mkdir -p "$dir"
-    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # web_test_options: the options that configure a tree with the browsers'
-# tests (tests/web, and pages in the conformance kit), one a line, for the
-# web build in build/web and puppeteer-core in build/web-node. They compile
-# without either; only running them needs both.
+# session and tests (tests/browser, tests/web, and pages in the conformance
+# kit), one a line, for the web build in build/web and puppeteer-core in
+# build/web-node. They compile without either; only running them needs both.
 web_test_options() {
     printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
 }

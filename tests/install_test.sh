@@ -5,7 +5,7 @@
 # licence and changelog as Debian asks, and lintian finds nothing to object to.
 # Usage: install_test.sh BUILD_DIR E2E_TESTS SOURCE_DIR [ARCH]
 # ARCH is the package's Debian architecture: the machine's, or arm64 for a
-# cross-build, whose viewer then runs under qemu (arm64_viewer.sh).
+# cross-build, whose viewer then runs under qemu (arm64/arm64_viewer.sh).
 set -euo pipefail
 build=$1
 e2e=$2
@@ -108,6 +108,6 @@ if [[ $arch == "$(dpkg --print-architecture)" ]]; then
     PELK_VIEWER=$viewer "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'
 else
     require_commands qemu-aarch64-static
-    PELK_VIEWER="$source/tests/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
+    PELK_VIEWER="$source/tests/arm64/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
         --gtest_filter='Echo.Mouse:EscapeKey.*'
 fi

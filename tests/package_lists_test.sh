@@ -21,9 +21,11 @@ trap 'rm -rf "$work"' EXIT
 # native suite's, whose packages every other suite installs too.
 suite_of() {  # suite_of FILE
     case $1 in
-    tests/e2e/windows_test.cpp | tests/windows_zip_test.sh | tests/wine_prefix.sh) echo windows ;;
+    tests/windows/windows_icon_test.sh) echo native ;;
+    tests/windows/*) echo windows ;;
+    tests/arm64/*) echo arm64 ;;
     tests/desktops/*) echo desktops ;;
-    tests/web/*) echo web ;;
+    tests/web/* | tests/browser/*) echo web ;;
     *) echo native ;;
     esac
 }

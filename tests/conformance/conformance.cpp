@@ -24,7 +24,7 @@
 #include "support/viewer_session.h"
 #include "support/wine.h"
 #ifdef PELK_KIT_PAGES
-#include "web/browser_session.h"
+#include "browser/browser_session.h"
 #endif
 
 // Every session names its viewer (withViewer): the kit has no build of its

@@ -12,14 +12,13 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/session_display.h"
 #include "support/viewer_under_test.h"
-#include "support/xserver.h"
 
 // How a session starts, each setting by name:
 //   ViewerSession viewer(SessionOptions().withWindowManager().withArgs({"-geometry", "10x10"}));
@@ -99,7 +98,7 @@ public:
     Ending waitForEnd(int timeoutMs = 10000) override;
 
     // What X11 alone has.
-    Display* display() const { return dpy_; }
+    Display* display() const { return dpy(); }
     Window window() const { return window_; }
     pid_t pid() const { return viewer_.pid; }
     // The console reader goes away: the pipe's reading end is closed.
@@ -135,11 +134,11 @@ private:
     // What waitForEnd() does, for the constructor too (no virtual call there).
     Ending reap(int timeoutMs);
 
+    Display* dpy() const { return display_.display(); }
+
     Platform platform_ = Platform::Linux;
-    std::unique_ptr<XServer> server_;
-    Child wm_;
+    SessionDisplay display_;
     Child viewer_;
-    Display* dpy_ = nullptr;
     Window window_ = 0;
     std::string output_;
     std::string failure_;

@@ -9,7 +9,8 @@
 
 class XServer {
 public:
-    explicit XServer(const std::string& screen = "1280x1024x24");
+    static constexpr const char* defaultScreen = "1280x1024x24";
+    explicit XServer(const std::string& screen = defaultScreen);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
