@@ -1,23 +1,24 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-# Every repository path that the Markdown documents of the tree (README.md,
-# tests/README.md, bench/README.md, ...) and the pages in docs/ name exists,
-# and every section a link names is in
-# its page, so that a renamed or removed file or heading cannot leave the
-# docs behind; README links every page of docs/, so that none is left
-# unfound; and every download that the docs and the scripts give is stated
-# once, in README's Quick start table, so that two figures of the same
-# thing cannot come apart (elsewhere they refer to that table; a limit,
-# "under 2 MiB", is no figure of what was measured).
+# Every repository path that the tree's Markdown documents (README.md,
+# tests/README.md, bench/README.md, ...) and the pages of docs/ name exists,
+# and every section a link names is a heading of its page, so that a renamed
+# or removed file or heading cannot leave the docs behind; README links every
+# page of docs/, so that none is left where nobody finds it; and every
+# download that the docs and the scripts give is stated once, in README's
+# Quick start table, so that two figures of the same thing cannot come apart
+# (elsewhere they refer to that table; a limit, "under 2 MiB", is no figure
+# of what was measured).
 #
 # A repository path is a word of code (an inline `span` or a fenced block;
-# every word of a manual page) or a link's target whose first part is an
-# entry of the tree: at the top (src/, scripts/, README.md) or beside the
-# document (tests/README.md names e2e/ for tests/e2e/; a page of docs/ names
-# ../tests/README.md from where it is). It must contain a
-# slash or a dot, and a pattern (src/*.cpp) must match at least one file.
-# A source file named without its folder (`viewer_session.h`, by a list of
-# what support/ holds) must be somewhere in the tree.
+# every word of a manual page) whose first part is an entry of the tree: at
+# the top (src/, scripts/, README.md) or beside the document (tests/README.md
+# names e2e/ for tests/e2e/). It must contain a slash or a dot, and a pattern
+# (src/*.cpp) must match at least one file. A source file named without its
+# folder (`viewer_session.h`, by a list of what support/ holds) must be
+# somewhere in the tree. A link's target that is no web address is a path
+# from where the document is (../tests/README.md from a page of docs/), with
+# its #section if it names one.
 # Not counted, since the tree does not hold them: what a build makes
 # (build/pelk-viewer and all of build/, pelk-viewer.exe, .js, .wasm), paths
 # of an installed system or of another machine (/usr/share/...,
@@ -39,11 +40,15 @@ not_the_tree = {"build", ".git"}
 pages = sorted(
     os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "**"), recursive=True)
     if os.path.isfile(p) and not p.endswith((".png", ".gif")))
+# Every Markdown file of the tree, and the names of all its files (a list
+# may name a source file without its folder).
 markdown = []
+names = set()
 for folder, dirs, files in os.walk(root):
     if folder == root:
         dirs[:] = [d for d in dirs if d not in not_the_tree]
     markdown += [os.path.relpath(os.path.join(folder, f), root) for f in files if f.endswith(".md")]
+    names.update(files)
 documents = sorted(set(markdown + pages))
 
 FENCE = re.compile(r"^\s*```")
@@ -82,11 +87,6 @@ def words_of(path):
 
 # Source files, which a list may name without their folder.
 SOURCE = re.compile(r"[\w*-][\w*.-]*\.(h|cpp|sh|py|cmake|rc)")
-names = set()
-for folder, dirs, files in os.walk(root):
-    if folder == root:
-        dirs[:] = [d for d in dirs if d not in not_the_tree]
-    names.update(files)
 
 
 def resolved(document, word):
@@ -122,10 +122,10 @@ def sections_of(path):
             if FENCE.match(line):
                 fenced = not fenced
             elif not fenced and re.match(r"#+ ", line):
-                anchor = slug(line.lstrip("#"))
+                anchor = first = slug(line.lstrip("#"))
                 number = 1
                 while anchor in anchors:  # a repeated heading gets -1, -2, ...
-                    anchor = f"{slug(line.lstrip('#'))}-{number}"
+                    anchor = f"{first}-{number}"
                     number += 1
                 anchors.add(anchor)
     return anchors
