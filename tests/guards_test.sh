@@ -59,6 +59,18 @@ caught() {
     echo "caught: $what ($guard, status $status)"
 }
 
+# For stale_overrides (below), lintian's own report on a package whose one
+# override silences nothing; lintian takes seconds, so it reads the package
+# while the other rows run.
+package=$work/package
+mkdir -p "$package/DEBIAN" "$package/usr/share/lintian/overrides"
+printf 'Package: pelk-guard-fixture\nVersion: 1.0-1\nArchitecture: all\nMaintainer: A Fixture <fixture@example.org>\nDescription: fixture\n a package with an override that silences nothing.\n' \
+    >"$package/DEBIAN/control"
+echo "pelk-guard-fixture: initial-upload-closes-no-bugs" >"$package/usr/share/lintian/overrides/pelk-guard-fixture"
+dpkg-deb --root-owner-group -b "$package" "$work/fixture.deb" >/dev/null
+lintian --info --display-info --fail-on none "$work/fixture.deb" >"$work/report" 2>&1 &
+linting=$!
+
 # doc_paths: a dead path in each document (every Markdown file, every page
 # of docs/), found by looking, not by asking the test which ones it reads.
 tree=$(copy_of_tree dead-paths)
@@ -89,22 +101,15 @@ caught "a tool whose package no list of its suite brings" \
     "FAIL: x86_64-w64-mingw32-objdump (tests/guard_fixture_test.sh) comes from binutils-mingw-w64-x86-64" -- \
     "$tree/tests/package_lists_test.sh" "$tree"
 
-# stale_overrides: lintian's own report on a package whose one override
-# silences nothing, read as the package tests read it.
-package=$work/package
-mkdir -p "$package/DEBIAN" "$package/usr/share/lintian/overrides"
-printf 'Package: pelk-guard-fixture\nVersion: 1.0-1\nArchitecture: all\nMaintainer: A Fixture <fixture@example.org>\nDescription: fixture\n a package with an override that silences nothing.\n' \
-    >"$package/DEBIAN/control"
-echo "pelk-guard-fixture: initial-upload-closes-no-bugs" >"$package/usr/share/lintian/overrides/pelk-guard-fixture"
-dpkg-deb --root-owner-group -b "$package" "$work/fixture.deb" >/dev/null
-report=$(lintian --info --display-info --fail-on none "$work/fixture.deb" 2>&1)
+# stale_overrides, read as the package tests read lintian's report.
 no_stale_overrides() {  # REPORT: fails, naming them, when stale_overrides finds any
     local stale
     stale=$(stale_overrides "$1")
     [[ -z $stale ]] || { echo "overrides that silence nothing: $stale"; return 1; }
 }
+wait "$linting" || true  # --fail-on none: its status says nothing here
 caught "an override that silences nothing, which lintian reports at I:" \
-    "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$report"
+    "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$(<"$work/report")"
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon
