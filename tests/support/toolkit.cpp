@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The in-process tests' window and main(): the toolkit on a private Xvfb.
+// The in-process tests' window and main(): the toolkit on a private Xvfb,
+// and a window manager as far as the platform layer asks for one.
 #include "toolkit.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -53,6 +57,28 @@ void resetViewer()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     recorder::fakeModifiers(-1);
     recorder::holdWindowRequests(false);
+}
+
+PretendWindowManager::PretendWindowManager() : dpy_(XOpenDisplay(nullptr))
+{
+    if (!dpy_)
+        return;
+    const Window root = DefaultRootWindow(dpy_);
+    window_ = XCreateSimpleWindow(dpy_, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window w : {root, window_})
+        XChangeProperty(dpy_, w, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&window_), 1);
+    XSync(dpy_, False);
+}
+
+PretendWindowManager::~PretendWindowManager()
+{
+    if (!dpy_)
+        return;
+    XDeleteProperty(dpy_, DefaultRootWindow(dpy_),
+                    XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False));
+    XCloseDisplay(dpy_);  // the window goes with the connection
 }
 
 int main(int argc, char** argv)

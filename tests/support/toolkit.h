@@ -10,6 +10,24 @@
 // Resets the viewer state and the GL state to what start-up leaves.
 void resetViewer();
 
+struct _XDisplay;
+
+// While it lives, the X server shows a window manager as the platform layer
+// tells one is there before full screen, and no more of one: the root
+// names, in _NET_SUPPORTING_WM_CHECK, a window that names itself.
+class PretendWindowManager {
+public:
+    PretendWindowManager();
+    ~PretendWindowManager();
+    PretendWindowManager(const PretendWindowManager&) = delete;
+    PretendWindowManager& operator=(const PretendWindowManager&) = delete;
+    bool up() const { return dpy_ != nullptr; }
+
+private:
+    _XDisplay* dpy_;
+    unsigned long window_ = 0;
+};
+
 // Captures what the viewer writes to standard output.
 class EchoCapture {
 public:
