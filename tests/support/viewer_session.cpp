@@ -69,9 +69,9 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     std::string displayName = options.displayName;
     std::vector<std::string> env = options.displayEnv;
     if (displayName.empty()) {
-        server_ = std::make_unique<XServer>();
+        server_ = std::make_unique<XServer>(options.server);
         if (server_->display().empty()) {
-            failure_ = "Xvfb did not start";
+            failure_ = serverName(options.server.kind) + " did not start"s;
             return;
         }
         displayName = server_->display();
