@@ -8,10 +8,10 @@
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,19 +143,15 @@ private:
 // one for each core the process may run on, where it may run on more than one.
 bool hasLlvmpipeWorkers(pid_t pid)
 {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir)
-        return false;
-    bool found = false;
-    while (const dirent* task = readdir(dir)) {
-        std::ifstream comm(tasks + "/" + task->d_name + "/comm");
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
         std::string name;
         if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
-            found = true;
+            return true;
     }
-    closedir(dir);
-    return found;
+    return false;
 }
 
 int coresOf(pid_t pid)
@@ -203,10 +199,11 @@ TEST_P(OnEach, SharedChecks)
     ASSERT_EQ(viewer.failure(), "") << "standard error: " << viewer.errors();
     // The row's driver is the one that draws.
     const bool wantsSoftpipe = row.driver == softpipe;
-    if (coresOf(viewer.pid()) > 1)
+    if (coresOf(viewer.pid()) > 1) {
         EXPECT_EQ(hasLlvmpipeWorkers(viewer.pid()), !wantsSoftpipe)
             << "llvmpipe's worker threads in the viewer"
             << (wantsSoftpipe ? " under softpipe" : "");
+    }
 
     OnTheRowsScreen seen(viewer, row);
     // The picture leaves the background white, as full screen's check wants it.

@@ -59,26 +59,33 @@ void resetViewer()
     recorder::holdWindowRequests(false);
 }
 
-PretendWindowManager::PretendWindowManager() : dpy_(XOpenDisplay(nullptr))
+struct PretendWindowManager::X {
+    Display* dpy;
+    Window window;
+};
+
+PretendWindowManager::PretendWindowManager()
 {
-    if (!dpy_)
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
         return;
-    const Window root = DefaultRootWindow(dpy_);
-    window_ = XCreateSimpleWindow(dpy_, root, 0, 0, 1, 1, 0, 0, 0);
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (Window w : {root, window_})
-        XChangeProperty(dpy_, w, check, XA_WINDOW, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&window_), 1);
-    XSync(dpy_, False);
+    const Window root = DefaultRootWindow(dpy);
+    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window w : {root, window})
+        XChangeProperty(dpy, w, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&window), 1);
+    XSync(dpy, False);
+    x_ = std::make_unique<X>(X{dpy, window});
 }
 
 PretendWindowManager::~PretendWindowManager()
 {
-    if (!dpy_)
+    if (!x_)
         return;
-    XDeleteProperty(dpy_, DefaultRootWindow(dpy_),
-                    XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False));
-    XCloseDisplay(dpy_);  // the window goes with the connection
+    XDeleteProperty(x_->dpy, DefaultRootWindow(x_->dpy),
+                    XInternAtom(x_->dpy, "_NET_SUPPORTING_WM_CHECK", False));
+    XCloseDisplay(x_->dpy);  // the window goes with the connection
 }
 
 int main(int argc, char** argv)

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 // Resets the viewer state and the GL state to what start-up leaves.
 void resetViewer();
-
-struct _XDisplay;
 
 // While it lives, the X server shows a window manager as the platform layer
 // tells one is there before full screen, and no more of one: the root
@@ -21,11 +20,11 @@ public:
     ~PretendWindowManager();
     PretendWindowManager(const PretendWindowManager&) = delete;
     PretendWindowManager& operator=(const PretendWindowManager&) = delete;
-    bool up() const { return dpy_ != nullptr; }
+    bool up() const { return x_ != nullptr; }
 
 private:
-    _XDisplay* dpy_;
-    unsigned long window_ = 0;
+    struct X;  // the connection, and the window that names itself
+    std::unique_ptr<X> x_;
 };
 
 // Captures what the viewer writes to standard output.

@@ -63,6 +63,7 @@ void XServer::start(const std::vector<std::string>& command, const std::string& 
     std::vector<std::string> argv = command;
     argv.insert(argv.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"});
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& arg : argv)
         args.push_back(arg.data());
     args.push_back(nullptr);
