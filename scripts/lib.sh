@@ -23,6 +23,10 @@ packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
+# The driver and X-server matrix: the viewer on Xvfb (with and without
+# openbox), Xephyr nested in an Xvfb, and TigerVNC's Xvnc; Mesa's softpipe
+# and llvmpipe both come with libgl1-mesa-dri.
+packages_drivers=(xvfb openbox xserver-xephyr tigervnc-standalone-server libgl1-mesa-dri)
 # Wine alone runs a Windows build (scripts/conformance on an .exe).
 packages_wine=(wine wine64)
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
@@ -56,7 +60,7 @@ apt_archives=/var/cache/apt/archives
 # The CTest labels that the native suite leaves out: the heavy suites, each
 # run by a script of its own, and memcheck (scripts/ci-checks).
 # shellcheck disable=SC2034  # read by the scripts that source this
-native_suite_leaves_out='^(desktops|windows|arm64|valgrind|web)$'
+native_suite_leaves_out='^(desktops|drivers|windows|arm64|valgrind|web)$'
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {

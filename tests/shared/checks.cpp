@@ -42,16 +42,22 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
             ADD_FAILURE() << "the background at " << at(x, y) << ": expected " << white << ", seen "
                           << viewer.pixel(x, y);
 
-    // The model turns: its colours, wherever it is now.
+    // The model turns: its colours, wherever it is now (where only part of
+    // the drawing area can be read, once it has turned into that part).
     const struct {
         const char* part;
         Rgb colour;
         int least;
     } parts[] = {{"fill", rgb(0.97, 0.83, 0.7), 5000}, {"outline", rgb(0.92, 0.78, 0.6), 200}};
-    for (const auto& p : parts)
-        if (const int n = viewer.count(p.colour); n <= p.least)
+    for (const auto& p : parts) {
+        int n = viewer.count(p.colour);
+        for (auto end = timing::after(timeoutMs); n <= p.least && timing::Clock::now() < end;
+             timing::pause(20))
+            n = viewer.count(p.colour);
+        if (n <= p.least)
             ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
                           << ": expected more than " << p.least << ", seen " << n;
+    }
 }
 
 void expectModelOnEachBackground(ViewerUnderTest& viewer)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "support/timing.h"
 #include "support/xwindow.h"
@@ -16,11 +17,27 @@ using timing::pause;
 
 bool SessionDisplay::start(const std::string& name, bool windowManager, const std::string& screen)
 {
+    return connect(
+        name, windowManager, [&] { return std::make_unique<XServer>(screen); }, "Xvfb");
+}
+
+bool SessionDisplay::start(const std::string& name, bool windowManager,
+                           const XServerOptions& server)
+{
+    return connect(
+        name, windowManager, [&] { return std::make_unique<XServer>(server); },
+        serverName(server.kind));
+}
+
+bool SessionDisplay::connect(const std::string& name, bool windowManager,
+                             const std::function<std::unique_ptr<XServer>()>& makeServer,
+                             const char* serverKind)
+{
     name_ = name;
     if (name_.empty()) {
-        server_ = std::make_unique<XServer>(screen);
+        server_ = makeServer();
         if (server_->display().empty()) {
-            failure_ = "Xvfb did not start";
+            failure_ = serverKind + std::string(" did not start");
             return false;
         }
         name_ = server_->display();

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,12 +20,14 @@ public:
     SessionDisplay(const SessionDisplay&) = delete;
     SessionDisplay& operator=(const SessionDisplay&) = delete;
 
-    // Connects to the display `name` names, or where it is empty to an
-    // Xvfb of its own of `screen` ("WIDTHxHEIGHTxDEPTH"); then with
-    // windowManager starts openbox and waits until it takes new windows.
-    // False, and failure() says why, if a step failed.
+    // Connects to the display `name` names, or where it is empty to a
+    // server of its own: an Xvfb of `screen` ("WIDTHxHEIGHTxDEPTH"), or the
+    // one `server` describes; then with windowManager starts openbox and
+    // waits until it takes new windows. False, and failure() says why, if a
+    // step failed.
     bool start(const std::string& name, bool windowManager,
                const std::string& screen = XServer::defaultScreen);
+    bool start(const std::string& name, bool windowManager, const XServerOptions& server);
 
     Display* display() const { return dpy_; }
     const std::string& name() const { return name_; }  // ":N"
@@ -38,6 +41,10 @@ public:
     bool killWindowManager();
 
 private:
+    bool connect(const std::string& name, bool windowManager,
+                 const std::function<std::unique_ptr<XServer>()>& makeServer,
+                 const char* serverKind);
+
     std::unique_ptr<XServer> server_;
     std::string name_;
     Display* dpy_ = nullptr;

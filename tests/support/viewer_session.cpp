@@ -66,7 +66,7 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
             return;
         }
     }
-    if (!display_.start(options.displayName, options.windowManager)) {
+    if (!display_.start(options.displayName, options.windowManager, options.server)) {
         failure_ = display_.failure();
         return;
     }

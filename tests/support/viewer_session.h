@@ -38,9 +38,10 @@ struct SessionOptions {
     int closedFd = -1;           // a standard descriptor the viewer starts without
     int startTimeoutMs = 20000;  // for its window to appear, and again to be drawn
     // A display that is already there (a desktop's), and the entries a
-    // client needs for it; empty: a private Xvfb of the session's own.
+    // client needs for it; empty: a private server of the session's own.
     std::string displayName;
     std::vector<std::string> displayEnv;
+    XServerOptions server;  // that private server: Xvfb at 1280x1024x24 unless set
 
     SessionOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
     SessionOptions& withViewer(std::string path) { return set(viewer, std::move(path)); }
@@ -51,6 +52,7 @@ struct SessionOptions {
     SessionOptions& withStdout(int fd) { return set(stdoutFd, fd); }
     SessionOptions& withClosedDescriptor(int fd) { return set(closedFd, fd); }
     SessionOptions& withStartTimeout(int ms) { return set(startTimeoutMs, ms); }
+    SessionOptions& withServer(XServerOptions o) { return set(server, std::move(o)); }
     SessionOptions& onDisplay(std::string name, std::vector<std::string> clientEnv)
     {
         displayEnv = std::move(clientEnv);

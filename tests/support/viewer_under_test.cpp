@@ -136,7 +136,7 @@ Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }
 bool ViewerUnderTest::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
 {
     for (auto end = after(timeoutMs); Clock::now() < end && failure().empty(); pause(10))
-        if (near(pixel(x, y), expected))
+        if (near(pixel(x, y), expected, 3 + channelSlack()))
             return true;
     return false;
 }
@@ -146,7 +146,7 @@ int ViewerUnderTest::count(const Rgb& colour)
     const Geometry g = geometry();
     int n = 0;
     for (const Rgb& c : pixels(0, 0, g.width, g.height))
-        n += near(c, colour, 2);
+        n += near(c, colour, 2 + channelSlack());
     return n;
 }
 
