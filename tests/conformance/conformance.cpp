@@ -609,7 +609,7 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
     const std::string sha256 = sha256Of(program.path);
     plan.first = "Checking " + program.path + " (" + std::to_string(program.bytes) +
                  " bytes, SHA-256 " + sha256 + ") " + plan.targets[0]->where();
-    plan.json = "\"target\": {\"path\": " + jsonString(program.path) +
+    plan.json = R"("target": {"path": )" + jsonString(program.path) +
                 ", \"bytes\": " + std::to_string(program.bytes) +
                 ", \"sha256\": " + jsonString(sha256) + "}";
     return plan;

@@ -207,8 +207,8 @@ void Report::writeJson() const
         const Verdict& v = verdicts_[i];
         json << (i ? "," : "") << "\n    {\"name\": " << jsonString(v.name)
              << ", \"group\": " << (v.toolkits ? "\"toolkit\"" : "\"description\"")
-             << ", \"verdict\": \"" << verdicts.at(v.verdict)
-             << "\", \"expected\": " << jsonString(v.what) << ", \"seen\": ";
+             << R"(, "verdict": )" << jsonString(verdicts.at(v.verdict)) << R"(, "expected": )"
+             << jsonString(v.what) << R"(, "seen": )";
         if (v.verdict == "PASS") {
             json << "\"as expected\"";
         } else if (v.verdict == "SKIP") {

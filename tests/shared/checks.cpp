@@ -37,10 +37,11 @@ struct Tip {
 // (4-connected), large ones first; specks of a few pixels are left out.
 std::vector<Tip> tipsIn(const std::vector<Rgb>& frame, int width, int height)
 {
-    std::vector<char> tip(frame.size());
+    std::vector<char> tip(frame.size(), 0);
     for (std::size_t i = 0; i < frame.size(); ++i)
         for (const Rgb& c : tipColours)
-            tip[i] = tip[i] || near(frame[i], c, 5);
+            if (near(frame[i], c, 5))
+                tip[i] = 1;
     std::vector<Tip> tips;
     std::vector<std::size_t> todo;
     for (std::size_t start = 0; start < frame.size(); ++start) {
