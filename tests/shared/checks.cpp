@@ -134,6 +134,8 @@ void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs)
     std::vector<Rgb> first;
     int changed = 0, frames = 0;
     int narrowest = g.width, widest = 0, lowest = g.height, highest = 0;
+    const int stillMs = std::min(timeoutMs, 5000);
+    const auto stillFor = timing::after(stillMs);
     readFrames(viewer, timeoutMs, [&](const std::vector<Rgb>& frame, const std::vector<Tip>&) {
         if (first.empty())
             first = frame;
@@ -156,13 +158,16 @@ void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs)
             lowest = std::min(lowest, bottom - top + 1);
             highest = std::max(highest, bottom - top + 1);
         }
+        // A model that turns at all changes the picture well within this.
+        if (changed <= 500 && timing::Clock::now() > stillFor)
+            return true;
         return changed > 500 && frames >= 40 && widest * 2 >= narrowest * 3;
     });
     auto between = [](int least, int most) {
         return std::to_string(least) + " and " + std::to_string(most) + " pixels";
     };
     if (changed <= 500)
-        ADD_FAILURE() << "frames for " << timeoutMs / 1000
+        ADD_FAILURE() << "frames for " << stillMs / 1000
                       << " s: expected the picture to change as the model turns, seen at most "
                       << changed << " pixels differ from the first frame";
     else if (highest * 5 > lowest * 7)
