@@ -581,7 +581,7 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
             "Checking " + target + " " +
             (rows.size() == 1 ? plan.targets[0]->where()
                               : "in " + names + " in turn, each headed on an Xvfb of its own");
-        plan.json = "\"target\": {\"url\": " + jsonString(target) + "}";
+        plan.json = R"("target": {"url": )" + jsonString(target) + "}";
         return plan;
 #else
         plan.problem = "this kit was built without the browsers' session (its tree configured "
