@@ -32,12 +32,17 @@ work=$(mktemp -d)
 server=
 trap '[[ -z $server ]] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# The sanitizer build's kit loads the GL driver (to read a window's GLX
+# visual), which must stay loaded until the leak check at its exit: it gets
+# the viewer's preload too.
+preload=${PELK_VIEWER_PRELOAD:-}
+
 # kit ARG...: the kit's output in $work/out and $work/err, its status in
 # $status, how long it took in $took (seconds).
 kit() {
     local start=$SECONDS
     status=0
-    "$conformance" "$@" >"$work/out" 2>"$work/err" || status=$?
+    LD_PRELOAD=$preload "$conformance" "$@" >"$work/out" 2>"$work/err" || status=$?
     took=$((SECONDS - start))
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -126,7 +127,11 @@ public:
         if (!dpy_)
             return;
         XSetErrorHandler(ignoreXErrors);
-        child_ = spawn(command, {"DISPLAY=" + server_.display()});
+        std::vector<std::string> env = {"DISPLAY=" + server_.display()};
+        // As every session starts the viewer (the sanitizer build's preload).
+        if (const char* preload = std::getenv("PELK_VIEWER_PRELOAD"))
+            env.push_back(std::string("LD_PRELOAD=") + preload);
+        child_ = spawn(command, env);
         fcntl(child_.err, F_SETFL, O_NONBLOCK);
     }
     ~Run()
