@@ -12,11 +12,24 @@
 
 std::string titleOf(Display* dpy, Window window)
 {
+    std::string title;
     char* name = nullptr;
-    if (!XFetchName(dpy, window, &name) || !name)
-        return {};
-    std::string title = name;
-    XFree(name);
+    if (XFetchName(dpy, window, &name) && name) {
+        title = name;
+        XFree(name);
+        return title;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                           utf8, &type, &format, &items, &left, &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+    }
     return title;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// A window's title (WM_NAME), empty if it has none; its children, bottom first.
+// A window's title: WM_NAME, or _NET_WM_NAME where a program sets that
+// alone; empty if it has none. Its children, bottom first.
 std::string titleOf(Display* dpy, Window window);
 std::vector<Window> childrenOf(Display* dpy, Window window);
 
