@@ -716,7 +716,7 @@ int main(int argc, char** argv)
     for (const auto& target : plan.targets) {
         if (std::string problem = target->preflight(); !problem.empty()) {
             if (plan.targets.size() > 1)
-                problem = "in " + target->name() + ": " + problem;
+                problem.insert(0, "in " + target->name() + ": ");
             reportPreflightFailure(plan.first, problem, line.json, plan.json);
             return 1;
         }
@@ -725,8 +725,8 @@ int main(int argc, char** argv)
         notes.push_back("First look: it stays up, opens its window " + quoted(windowTitle) +
                         " and draws it, and writes its echo as it goes");
     else
-        notes.push_back("First look: it loads, with its #canvas and #console, draws its canvas, "
-                        "writes its echo as it goes and reports its end in data-exit-status");
+        notes.emplace_back("First look: it loads, with its #canvas and #console, draws its canvas, "
+                           "writes its echo as it goes and reports its end in data-exit-status");
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
     auto* report = new Report(plan.first, notes, blocks, line.json, plan.json);
