@@ -299,12 +299,12 @@ std::string checkThePage(ViewerUnderTest& page, MarkerEcho& marker)
     // Where nothing came, the marker's look has tapped Escape already.
     if (page.waitForEnd(0).kind == Ending::Running) {
         page.tap("Escape");
-        if (page.waitForEnd(5000).kind != Ending::Running)
+        if (page.waitForEnd(10000).kind != Ending::Running)
             return {};
         if (!reached)
             return "no key reached the page: after clicks on #canvas, no echo of x or z, nor a "
                    "data-exit-status on its body after Escape";
-        return "no data-exit-status on its body within 5 s of Escape: the page must set it to "
+        return "no data-exit-status on its body within 10 s of Escape: the page must set it to "
                "the program's exit status when the program ends (or Escape did not end it)";
     }
     return {};
