@@ -157,7 +157,7 @@ bool BrowserDriver::readAnswer(std::string& line, std::string& result, int timeo
     return true;
 }
 
-std::string BrowserDriver::call(const std::string& request)
+std::string BrowserDriver::call(const std::string& request, bool quoted)
 {
     if (!failure_.empty())
         return {};
@@ -172,7 +172,9 @@ std::string BrowserDriver::call(const std::string& request)
         return {};
     }
     if (answer.rfind("ok ", 0) != 0) {
-        failure_ = request + ": " + answer;
+        const std::string error = "error ";
+        failure_ = quoted || answer.rfind(error, 0) != 0 ? request + ": " + answer
+                                                         : answer.substr(error.size());
         return {};
     }
     return result;
@@ -191,7 +193,7 @@ int BrowserDriver::open(const PageToOpen& page)
     if (page.holdAtFrame)
         before.push_back({"hold", page.holdAtFrame});
     request["before"] = before;
-    return std::atoi(call(text(request)).c_str());
+    return std::atoi(call(text(request), false).c_str());
 }
 
 std::string BrowserDriver::evaluate(const std::string& expression)

@@ -50,7 +50,9 @@ public:
 private:
     // The helper's process, its standard input and output on pipes.
     bool launch(std::vector<std::string> argv, const std::string& display);
-    std::string call(const std::string& request);  // the result, or the failure set
+    // The result, or the failure set: the request and the helper's error,
+    // or its error alone where that names what went wrong (opening a page).
+    std::string call(const std::string& request, bool quoted = true);
     // The answer's line, and then its result's bytes, within timeoutMs.
     bool readAnswer(std::string& line, std::string& result, int timeoutMs);
 

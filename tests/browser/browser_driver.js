@@ -5,7 +5,8 @@
 // Firefox through puppeteer-core, WebKitGTK's MiniBrowser through
 // WebKitWebDriver's plain W3C WebDriver), and takes one JSON command a line
 // on standard input, answering each on standard output: a line "ok N" and
-// the result's N bytes, or a line "error " and what went wrong. Input
+// the result's N bytes, or a line "error " and what went wrong (its stack
+// on standard error where PELK_WEB_DRIVER_DEBUG is set). Input
 // never goes through the driver: the tests send it as X events on the
 // browser's own X server. Ends the browser and the server when its input
 // ends or it is told to stop.
@@ -418,7 +419,8 @@ function commandsOf(engineName, engine, server, base, finish)
     return {
         // {url}, {page: a name in the folder} or {file: an absolute path};
         // {before: the names scriptsBefore takes}. Returns the time from
-        // navigation to the page's load, in ms.
+        // navigation to the page's load, in ms; a page that does not load
+        // fails with "could not load URL: " and why.
         async open(c) {
             const before = scriptsBefore(c.before || [], engineName);
             // The same way for every engine: WebKit's driver has no other.
@@ -429,8 +431,12 @@ function commandsOf(engineName, engine, server, base, finish)
                 server.state.requests = [];
             }
             const url = c.url || (c.file ? 'file://' + c.file : base + c.page);
+            const why = c.url ? await whyNotLoaded(url) : '';
+            if (why)
+                throw new Error('could not load URL: ' + why);
             const started = Date.now();
-            await engine.open(url);
+            await engine.open(url).catch(
+                (e) => { throw new Error('could not load URL: ' + oneLine(e)); });
             const loaded = Date.now() - started;
             await engine.evaluate(watchPointer);
             return String(loaded);
@@ -472,7 +478,57 @@ function ok(result)
     return Buffer.concat([ Buffer.from('ok ' + bytes.length + '\n'), bytes ]);
 }
 
-function error(what) { return 'error ' + String(what).replace(/\s+/g, ' ') + '\n'; }
+function error(what) { return 'error ' + oneLine(what) + '\n'; }
+
+// What went wrong, for a person: an error's message, its first line alone
+// (Firefox's remote errors carry their stack in the message). The stack
+// goes to standard error where PELK_WEB_DRIVER_DEBUG is set.
+function oneLine(what)
+{
+    if (process.env.PELK_WEB_DRIVER_DEBUG && what && what.stack)
+        process.stderr.write(what.stack + '\n');
+    const text = what instanceof Error ? what.message : String(what);
+    return text.split('\n')[0].replace(/\s+/g, ' ').trim();
+}
+
+// A page's address that cannot be loaded, and why, in a person's words,
+// asked of the server before any browser goes there: each engine says it
+// in its own way, and WebKitGTK not at all (it shows an error page).
+// Empty where it answers. The browser judges the certificate, not this.
+const loadFailures = {
+    ECONNREFUSED : 'connection refused',
+    ECONNRESET : 'connection reset',
+    ENOTFOUND : 'no such host',
+    EAI_AGAIN : 'no such host',
+    EHOSTUNREACH : 'no route to host',
+    ENETUNREACH : 'no route to host',
+    ENOENT : 'no such file',
+    EACCES : 'not readable',
+};
+
+function whyNotLoaded(url)
+{
+    const address = new URL(url);
+    if (address.protocol === 'file:') {
+        try {
+            fs.accessSync(decodeURIComponent(address.pathname), fs.constants.R_OK);
+            return Promise.resolve('');
+        } catch (e) {
+            return Promise.resolve(loadFailures[e.code] || oneLine(e));
+        }
+    }
+    const client = address.protocol === 'https:' ? require('https') : http;
+    const options = {rejectUnauthorized : false, timeout : 20000};
+    return new Promise((resolve) => {
+        const request = client.get(address, options, (response) => {
+            response.destroy();
+            const status = response.statusCode;
+            resolve(status >= 400 ? 'HTTP ' + status + ' ' + response.statusMessage : '');
+        });
+        request.on('timeout', () => request.destroy(new Error('no answer within 20 s')));
+        request.on('error', (e) => resolve(loadFailures[e.code] || oneLine(e)));
+    });
+}
 
 // Answers each request of standard input in turn, and finishes when the
 // input ends.
@@ -490,7 +546,7 @@ function answerRequests(commands, finish)
                     throw new Error('unknown command ' + command.op);
                 reply = ok(await handler(command));
             } catch (e) {
-                reply = error(e && e.stack || e);
+                reply = error(e);
             }
             process.stdout.write(reply);
         });
@@ -549,7 +605,7 @@ module.exports = {
 
 if (require.main === module) {
     main().catch((e) => {
-        process.stderr.write(String(e && e.stack || e) + '\n');
+        process.stderr.write('browser_driver.js: ' + oneLine(e) + '\n');
         process.exit(1);
     });
 }

@@ -38,6 +38,17 @@ const char* const canvasPlace = R"((() => {
             document.fullscreenElement === c ? 1 : 0].join();
 })())";
 
+// The parts of the page every session reads that it lacks, of its canvas
+// and its console ("#canvas and no #console"); empty where it has both.
+const char* const missingParts = R"((() => {
+    const missing = [];
+    if (!(document.getElementById('canvas') instanceof HTMLCanvasElement))
+        missing.push('#canvas');
+    if (!document.getElementById('console'))
+        missing.push('#console');
+    return missing.join(' and no ');
+})())";
+
 }  // namespace
 
 std::string webBuildPath()
@@ -88,6 +99,12 @@ bool BrowserSession::start(const PageOptions& options)
         return false;
     loadMs_ = driver_.open(
         {options.url, options.file, options.page, options.before, options.holdAtFrame});
+    if (!failure_.empty())
+        return false;
+    if (const std::string missing = evaluate(missingParts); !missing.empty() && failure_.empty())
+        failure_ = "the page has no " + missing +
+                   ": a page is read through its canvas #canvas (the picture) and its #console "
+                   "(the echo, one element a line)";
     return failure_.empty();
 }
 

@@ -120,7 +120,8 @@ public:
     int loadMs() const { return loadMs_; }  // navigation to the page's load
 
 private:
-    // The display (unless headless), the browser on it, and the page opened.
+    // The display (unless headless), the browser on it, and the page opened,
+    // with its canvas #canvas and its #console (named where it lacks them).
     bool start(const PageOptions& options);
     // The browser's window, where the page lies on the screen, and the
     // keyboard given to the canvas (proven by an echo where it runs).

@@ -94,8 +94,10 @@ public:
     Target& operator=(const Target&) = delete;
 
     virtual std::string where() const = 0;  // how it is run, for the first line
-    // Where the kit runs several, each one's block of lines: its heading, and
-    // what its behaviours' suites begin with.
+    // Where the kit runs several, each one's name (for its first look's
+    // line), its block of lines' heading, and what its behaviours' suites
+    // begin with.
+    virtual std::string name() const { return {}; }
     virtual std::string heading() const { return {}; }
     virtual std::string prefix() const { return {}; }
     // The toolkit whose bytes the toolkit's own behaviour expects.
@@ -222,6 +224,7 @@ public:
     }
 
     std::string where() const override { return "in " + name_ + ", headed on an Xvfb of its own"; }
+    std::string name() const override { return name_; }
     std::string heading() const override { return "In " + name_ + ":"; }
     std::string prefix() const override { return std::string(platformName(engine_)) + "/"; }
 
@@ -233,6 +236,17 @@ public:
     }
 
     Geometry home(ViewerUnderTest& viewer) const override { return viewer.geometry(); }
+
+    std::string preflight() const override
+    {
+        // Loaded, its canvas and console found, before anything waits on them.
+        BrowserSession page(engine_, PageOptions().withUrl(url_).undrawn());
+        if (!page.failure().empty())
+            return page.failure();
+        marker.emplace();
+        const std::string problem = checkThePage(page, *marker);
+        return page.failure().empty() ? problem : page.failure();
+    }
 
     std::string notHeld(const std::string& behaviour) const override
     {
@@ -280,15 +294,13 @@ struct Behaviour {
 
 using Check = std::function<void(ViewerUnderTest&, const Target&)>;
 
-// The marker's own line: what the first look saw, or a look of its own
-// where there was none (a page).
+// The marker's own line: what the first look saw.
 void checkTheMarker(const Target& target)
 {
-    if (!target.marker)
-        whenStarted(target.start(false, {}),
-                    [&](ViewerUnderTest& v) { target.marker = checkTheMarkerKeys(v); });
-    if (!target.marker)
+    if (!target.marker) {
+        ADD_FAILURE() << "the first look did not reach the marker keys";
         return;
+    }
     if (target.marker->notFlushed)
         ADD_FAILURE() << notFlushed;
     for (const std::string& mistake : target.marker->mistakes)
@@ -702,7 +714,9 @@ int main(int argc, char** argv)
     std::cout << plan.first << std::endl;
     std::vector<std::string> notes;
     for (const auto& target : plan.targets) {
-        if (const std::string problem = target->preflight(); !problem.empty()) {
+        if (std::string problem = target->preflight(); !problem.empty()) {
+            if (plan.targets.size() > 1)
+                problem.insert(0, "in " + target->name() + ": ");
             reportPreflightFailure(plan.first, problem, line.json, plan.json);
             return 1;
         }
@@ -710,6 +724,9 @@ int main(int argc, char** argv)
     if (plan.targets[0]->heading().empty())
         notes.push_back("First look: it stays up, opens its window " + quoted(windowTitle) +
                         " and draws it, and writes its echo as it goes");
+    else
+        notes.emplace_back("First look: it loads, with its #canvas and #console, draws its canvas, "
+                           "writes its echo as it goes and reports its end in data-exit-status");
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
     auto* report = new Report(plan.first, notes, blocks, line.json, plan.json);

@@ -13,21 +13,26 @@
 # Usage: kit_test.sh passes KIT TARGET [KIT_ARG...]
 #        kit_test.sh grades KIT TARGET STATUS SAYS FAILS SKIPS [KIT_ARG...]
 #        kit_test.sh bare-name KIT VIEWER
-#        kit_test.sh page-passes KIT SERVE_WEB FOLDER [KIT_ARG...]
-#        kit_test.sh page-fails KIT SERVE_WEB FOLDER BEHAVIOUR TEXT [KIT_ARG...]
+#        kit_test.sh page-passes KIT FOLDER [KIT_ARG...]
+#        kit_test.sh page-fails KIT FOLDER BEHAVIOUR TEXT [KIT_ARG...]
 #        kit_test.sh command-line KIT pages|no-pages
 # TARGET @NAME is a file made here: @directory, @missing, @plain (not
 # executable), @text (executable, but text), @text.exe, @hangs (a script
-# that runs on and opens no window). FAILS and SKIPS are ;-lists of
-# patterns of behaviours' names; a KIT_ARG @json is a file here, whose
-# JSON is then held to the lines printed.
+# that runs on and opens no window); or a page's URL: @unserved (a port
+# where nothing listens), @plain_page (plain_page.html served, a page
+# without the viewer), @no_status=FOLDER (FOLDER's page served, without
+# its exit status). FAILS and SKIPS are ;-lists of patterns of behaviours'
+# names; a KIT_ARG @json is a file here, whose JSON is then held to the
+# lines printed.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 (($# >= 2)) || fail "usage: $0 passes|grades|bare-name|page-passes|page-fails|command-line KIT ..."
 mode=$1
 export PELK_CONFORMANCE_KIT=$2
 shift 2
-conformance=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/conformance
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+conformance=$root/scripts/conformance
+serve_web=$root/scripts/serve-web
 work=$(mktemp -d)
 server=
 trap '[[ -z $server ]] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -46,19 +51,32 @@ kit() {
     took=$((SECONDS - start))
 }
 
-# made TARGET: the file a @NAME target names, made here; any other as it is.
+# made TARGET: the file or the page a @NAME target names, made (or
+# served) here, in $target; any other as it is.
 made() {
+    target=$work/${1#@}
     case $1 in
-    @directory) mkdir -p "$work/folder" && echo "$work/folder" ;;
-    @missing) echo "$work/missing" ;;
-    @plain) touch "$work/plain" && echo "$work/plain" ;;
-    @text | @text.exe)
-        printf 'a text file\n' >"$work/${1#@}" && chmod +x "$work/${1#@}" && echo "$work/${1#@}"
+    @directory) mkdir -p "$target" ;;
+    @missing) ;;
+    @plain) touch "$target" ;;
+    @text | @text.exe) printf 'a text file\n' >"$target" && chmod +x "$target" ;;
+    @hangs) printf '#!/bin/sh\nexec sleep 60\n' >"$target" && chmod +x "$target" ;;
+    @unserved)
+        target=http://127.0.0.1:$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')/pelk-viewer.html
         ;;
-    @hangs) printf '#!/bin/sh\nexec sleep 60\n' >"$work/hangs" && chmod +x "$work/hangs" &&
-        echo "$work/hangs" ;;
+    @plain_page)
+        mkdir "$work/plain_page"
+        cp "$root/tests/conformance/plain_page.html" "$work/plain_page/pelk-viewer.html"
+        serve "$work/plain_page"
+        target=$url
+        ;;
+    @no_status=*)
+        edited_copy "${1#@no_status=}" 'document.body.dataset.exitStatus = code;' ''
+        serve "$work/edited"
+        target=$url
+        ;;
     @*) fail "no such made target: $1" ;;
-    *) echo "$1" ;;
+    *) target=$1 ;;
     esac
 }
 
@@ -181,20 +199,24 @@ serve() {
     url=$(grep -o 'http://[^ ]*' <<<"$line") || fail "no address in: $line"
 }
 
-# broken_copy FOLDER: a copy of the page whose End key never reaches the
-# viewer (a script ahead of the page's own takes it away first), in
-# $work/broken.
-broken_copy() {
-    cp -r "$1" "$work/broken"
-    local drop="<script>for (const type of ['keydown', 'keyup'])
-  addEventListener(type, (e) => { if (e.key === 'End') e.stopImmediatePropagation(); }, true);</script>"
-    python3 - "$work/broken/pelk-viewer.html" "$drop" <<'PY'
+# edited_copy FOLDER TEXT NEW: a copy of the page in $work/edited, its
+# first TEXT made NEW.
+edited_copy() {
+    cp -r "$1" "$work/edited"
+    python3 - "$work/edited/pelk-viewer.html" "$2" "$3" <<'PY'
 import sys
-path, script = sys.argv[1], sys.argv[2]
+path, text, new = sys.argv[1:]
 html = open(path, encoding='utf-8').read()
-assert '<head>' in html, 'no <head> in the page'
-open(path, 'w', encoding='utf-8').write(html.replace('<head>', '<head>' + script, 1))
+assert text in html, f'no {text} in the page'
+open(path, 'w', encoding='utf-8').write(html.replace(text, new, 1))
 PY
+}
+
+# broken_copy FOLDER: a copy of the page whose End key never reaches the
+# viewer (a script ahead of the page's own takes it away first).
+broken_copy() {
+    edited_copy "$1" '<head>' "<head><script>for (const type of ['keydown', 'keyup'])
+  addEventListener(type, (e) => { if (e.key === 'End') e.stopImmediatePropagation(); }, true);</script>"
 }
 
 # refuses STATUS TEXT ARG...: the kit, given ARG..., ends with STATUS at
@@ -217,23 +239,31 @@ refuses() {
 case $mode in
 passes) check_run "$1" "" "" "${@:2}" ;;
 grades)
-    target=$(made "$1")
+    made "$1"
     # CMake hands a semicolon of a test's argument over escaped.
     expected=$2 says=${3//\\;/;} fails=$4 skips=$5
     shift 5
     if ((expected == 2)); then
         refuses 2 "$says" "$@" "$target"
     elif [[ -z $fails ]]; then
-        # The first look: the first line, then one, within 30 s.
+        # The first look: the first line, then one, within 30 s (a page's
+        # within 60 s).
         args=("${@//@json/$work/kit.json}")
         kit "${args[@]}" "$target"
         cat "$work/out" "$work/err"
         ((status == expected)) || fail "expected status $expected, seen $status"
         (($(wc -l <"$work/out") == 2)) || fail "expected two lines, seen: $(cat "$work/out")"
-        first_line "$target"
+        limit=30
+        if [[ $target == *://* ]]; then
+            limit=60
+            [[ $(head -n 1 "$work/out") == "Checking $target "* ]] ||
+                fail "the first line: expected \"Checking $target ...\", seen \"$(head -n 1 "$work/out")\""
+        else
+            first_line "$target"
+        fi
         line=$(tail -n 1 "$work/out")
         [[ $line == *"$says"* ]] || fail "expected \"$says\", seen \"$line\""
-        ((took <= 30)) || fail "the first look took $took s"
+        ((took <= limit)) || fail "the first look took $took s"
         [[ ! -e $work/kit.json ]] || python3 - "$work/kit.json" "$line" <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1], encoding='utf-8'))
@@ -257,16 +287,14 @@ bare-name)
     first_line "$1"
     ;;
 page-passes)
-    serve_web=$1
-    serve "$2"
-    check_page "" "${@:3}"
+    serve "$1"
+    check_page "" "${@:2}"
     ;;
 page-fails)
-    serve_web=$1
-    broken_copy "$2"
-    serve "$work/broken"
-    check_page "$3" "${@:5}"
-    grep -qF -- "$4" "$work/out" || fail "expected \"$4\" in the output"
+    broken_copy "$1"
+    serve "$work/edited"
+    check_page "$2" "${@:4}"
+    grep -qF -- "$3" "$work/out" || fail "expected \"$3\" in the output"
     ;;
 command-line)
     page=http://127.0.0.1:9/pelk-viewer.html

@@ -170,6 +170,31 @@ std::string withoutMoves(std::string text)
     return text;
 }
 
+// Clicks the picture, as a person does to type into it, and taps z, until
+// the echo of a key comes: false if none came after three clicks (a click
+// can come before a busy browser is ready for it).
+bool keysReach(ViewerUnderTest& page)
+{
+    for (int click = 0; click < 3; ++click) {
+        if (click > 0) {
+            page.pointer(1 + click, 1);
+            page.focus();
+            page.buttonDown(1);
+            page.buttonUp(1);
+        }
+        whatComes(page, 300);  // the moves' echo
+        page.tap("z");
+        for (auto end = after(3000); Clock::now() < end;) {
+            const std::string line = page.readUntil("\n", 3000);
+            if (!endsWith(line, "\n"))
+                break;
+            if (!withoutMoves(line).empty())
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string checkItStartsAndStaysUp(const std::vector<std::string>& command, int windowMs)
@@ -256,4 +281,31 @@ MarkerEcho checkTheMarkerKeys(ViewerUnderTest& viewer)
                                       : expectedSeen(expected, seen)));
     }
     return found;
+}
+
+std::string checkThePage(ViewerUnderTest& page, MarkerEcho& marker)
+{
+    const Rgb white = rgb(1, 1, 1);
+    if (!page.waitForPixel(2, 2, white, 20000)) {
+        std::ostringstream seen;
+        seen << "its canvas was never drawn: at (2, 2) expected white " << white << ", seen "
+             << page.pixels(2, 2, 1, 1).at(0) << " after 20 s";
+        return seen.str();
+    }
+    const bool reached = keysReach(page);
+    marker = checkTheMarkerKeys(page);
+    if (marker.notFlushed)
+        return notFlushed;
+    // Where nothing came, the marker's look has tapped Escape already.
+    if (page.waitForEnd(0).kind == Ending::Running) {
+        page.tap("Escape");
+        if (page.waitForEnd(10000).kind != Ending::Running)
+            return {};
+        if (!reached)
+            return "no key reached the page: after clicks on #canvas, no echo of x or z, nor a "
+                   "data-exit-status on its body after Escape";
+        return "no data-exit-status on its body within 10 s of Escape: the page must set it to "
+               "the program's exit status when the program ends (or Escape did not end it)";
+    }
+    return {};
 }

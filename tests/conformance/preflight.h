@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The kit's first look at a target, before any behaviour: that it stays
-// up, opens its window with its title and draws it, and that its echo
-// comes as it is written and the marker keys' echo is right. Where it
+// up, opens its window with its title and draws it (a page: that it loads,
+// has its parts and reports its end), and that its echo comes as it is
+// written and the marker keys' echo is right. Where it
 // fails, one line says what is wrong; every behaviour relies on these.
 #pragma once
 
@@ -32,6 +33,13 @@ struct MarkerEcho {
 // their echo; where none comes, ends the viewer with Escape (then closes
 // it) to see whether the echo was only held back.
 MarkerEcho checkTheMarkerKeys(ViewerUnderTest& viewer);
+
+// A page's first look, on a page session that is up (loaded, its canvas
+// and console found, clicked once): its canvas drawn white; keys reaching
+// it (clicked again where no echo came); the marker keys' echo, into
+// `marker`; and the status in its body's data-exit-status after Escape.
+// Empty if it can be graded; otherwise what is wrong, in one line.
+std::string checkThePage(ViewerUnderTest& page, MarkerEcho& marker);
 
 // The line a preflight's failure prints.
 extern const char* const notFlushed;

@@ -74,10 +74,10 @@ void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases)
     }
 }
 
-std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkits)
+std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkitsOwn)
 {
     cases.erase(std::remove_if(cases.begin(), cases.end(),
-                               [toolkits](const Case& c) { return c.toolkits != toolkits; }),
+                               [toolkitsOwn](const Case& c) { return c.toolkits != toolkitsOwn; }),
                 cases.end());
     return cases;
 }

@@ -39,8 +39,8 @@ struct Case {
 // on the platform is named on standard output, with its reason.
 void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases);
 
-// The cases whose bytes are the toolkit's (toolkits), or the others.
-std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkits);
+// The cases whose bytes are the toolkit's (toolkitsOwn), or the others.
+std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkitsOwn);
 
 std::vector<Case> characterKeyCases();
 std::vector<Case> positionCases();
