@@ -7,6 +7,7 @@
 #   ./test.sh --windows    also the Windows build, tested under Wine
 #   ./test.sh --arm64      also the arm64 build and .deb, tested under qemu
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
+#   ./test.sh --drivers    also the matrix of Mesa drivers and X servers
 #   ./test.sh --web        also the web page, built with emscripten, in Chromium
 #   ./test.sh --all        all of these
 #
@@ -18,6 +19,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 windows=false
 arm64=false
 desktops=false
+drivers=false
 web=false
 ctest_args=()
 for arg in "$@"; do
@@ -25,8 +27,9 @@ for arg in "$@"; do
     --windows) windows=true ;;
     --arm64) arm64=true ;;
     --desktops) desktops=true ;;
+    --drivers) drivers=true ;;
     --web) web=true ;;
-    --all) windows=true arm64=true desktops=true web=true ;;
+    --all) windows=true arm64=true desktops=true drivers=true web=true ;;
     *) ctest_args+=("$arg") ;;
     esac
 done
@@ -39,6 +42,7 @@ done
 parts=(native)
 [[ ${CI:-} == true ]] && parts+=(clang checks package)
 $desktops && parts+=(desktops)
+$drivers && parts+=(drivers)
 $windows && parts+=(windows)
 $arm64 && parts+=(arm64)
 $web && parts+=(web)
@@ -78,6 +82,10 @@ fi
 if $desktops; then
     scripts/test-desktops "${ctest_args[@]}"
     stage_done "desktops"
+fi
+if $drivers; then
+    scripts/test-drivers "${ctest_args[@]}"
+    stage_done "drivers"
 fi
 if $windows; then
     scripts/test-windows "${ctest_args[@]}"

@@ -17,7 +17,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {serve, engines, pageScripts} = require('../tests/web/browser_driver.js');
+const {serve, engines, pageScripts} = require('../tests/browser/browser_driver.js');
 
 const folder = path.resolve(process.argv[2] || 'build/web');
 const loads = Number(process.argv[3] || 5);

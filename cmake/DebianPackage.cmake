@@ -36,7 +36,10 @@ add_custom_command(OUTPUT ${manpage}
     COMMENT "Compressing the manual page")
 add_custom_target(manpage ALL DEPENDS ${manpage})
 install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# README with the pages of docs/ that it links, beside it as its links name them.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB pelk_doc_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
+install(FILES ${pelk_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The menu entry, its icons and the software centre's description.
 install(FILES data/pelk-viewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

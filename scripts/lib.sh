@@ -11,9 +11,10 @@
 packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
+# nlohmann-json3-dev: the browsers' session, which its builds compile where node is there.
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
-    python3-debian imagemagick)
+    python3-debian imagemagick nlohmann-json3-dev)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
@@ -22,6 +23,10 @@ packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
 packages_desktops=(openbox xfwm4 metacity mutter kwin-x11 kwin-style-breeze kwin-wayland i3-wm twm
     weston xwayland dbus-daemon xvfb)
+# The driver and X-server matrix: the viewer on Xvfb (with and without
+# openbox), Xephyr nested in an Xvfb, and TigerVNC's Xvnc; Mesa's softpipe
+# and llvmpipe both come with libgl1-mesa-dri.
+packages_drivers=(xvfb openbox xserver-xephyr tigervnc-standalone-server libgl1-mesa-dri)
 # Wine alone runs a Windows build (scripts/conformance on an .exe).
 packages_wine=(wine wine64)
 # With the native suite's (scripts/test-windows builds its driver in the native tree).
@@ -44,7 +49,7 @@ packages_fresh_machine=(debootstrap)
 # from node (scripts/conformance on a page's URL needs these alone).
 # npm only where no npm is there (nodesource's nodejs brings its own).
 packages_browsers=(chromium firefox-esr webkit2gtk-driver nodejs libgtest-dev libx11-dev
-    libxtst-dev libxrandr-dev xvfb openbox)
+    libxtst-dev libxrandr-dev nlohmann-json3-dev xvfb openbox)
 command -v npm >/dev/null || packages_browsers+=(npm)
 packages_web=(emscripten "${packages_browsers[@]}")
 
@@ -55,7 +60,7 @@ apt_archives=/var/cache/apt/archives
 # The CTest labels that the native suite leaves out: the heavy suites, each
 # run by a script of its own, and memcheck (scripts/ci-checks).
 # shellcheck disable=SC2034  # read by the scripts that source this
-native_suite_leaves_out='^(desktops|windows|arm64|valgrind|web)$'
+native_suite_leaves_out='^(desktops|drivers|windows|arm64|valgrind|web)$'
 
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
@@ -131,7 +136,7 @@ web_node_modules() {
     local dir=build/web-node omit=(--omit=dev)
     [[ ${1:-} != bench ]] || { dir=build/web-bench-node && omit=(); }
     mkdir -p "$dir"
-    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund "${omit[@]}")
 }
 
@@ -151,9 +156,9 @@ web_suite_build() {
 }
 
 # web_test_options: the options that configure a tree with the browsers'
-# tests (tests/web, and pages in the conformance kit), one a line, for the
-# web build in build/web and puppeteer-core in build/web-node. They compile
-# without either; only running them needs both.
+# session and tests (tests/browser, tests/web, and pages in the conformance
+# kit), one a line, for the web build in build/web and puppeteer-core in
+# build/web-node. They compile without either; only running them needs both.
 web_test_options() {
     printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
 }

@@ -7,6 +7,7 @@
 
 #include "constants.h"
 #include "echo.h"
+#include "platform.h"
 #include "viewer.h"
 
 namespace {
@@ -75,7 +76,7 @@ void special(int key, int, int)
     case GLUT_KEY_F11:
         fullscreen = !fullscreen;
         if (fullscreen) {
-            glutFullScreen();
+            enterFullScreen();
         } else {
             // Back to the start-up geometry, not to whatever came before.
             glutReshapeWindow(windowWidth, windowHeight);

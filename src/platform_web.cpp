@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The web page as the viewer's system: its console panels take the
 // standard streams as they are, and the page names the window itself.
+#include <GL/glut.h>
+
 #include "platform.h"
 
 // The page's console panels take every byte as written: nothing to set up.
@@ -8,3 +10,9 @@ void prepareProcess() {}
 
 // The page's title is the window's title; there is no desktop to tell more.
 void nameWindow() {}
+
+// WebGL reports no faults of its own through the window system.
+void prepareDrawing() {}
+
+// The toolkit asks the browser for full screen, which covers it.
+void enterFullScreen() { glutFullScreen(); }

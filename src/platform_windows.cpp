@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Windows side of src/platform.h: the console echo in binary mode.
+// The Windows side of src/platform.h: the console echo in binary mode, the
+// rest the toolkit's own.
+#include <GL/glut.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -19,3 +21,9 @@ void prepareProcess()
 // toolkit gives the window its class's icon, the .exe's GLUT_ICON resource;
 // there is nothing more to tell.
 void nameWindow() {}
+
+// No driver fault to live through here.
+void prepareDrawing() {}
+
+// The toolkit's full screen covers the screen on Windows.
+void enterFullScreen() { glutFullScreen(); }

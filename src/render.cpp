@@ -38,9 +38,10 @@ void display()
     drawCopy();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    // On purpose: a swap on a single-buffered window. The toolkit does
-    // nothing for it there (the frame is drawn straight into the visible
-    // buffer), and the flush after it completes the frame.
+    // On purpose: a swap on a single-buffered window, which has no back
+    // buffer to show (the frame is drawn straight into the visible one).
+    // freeglut only flushes there; the flush after it completes the frame
+    // whatever the toolkit does, so with freeglut each frame is flushed twice.
     glutSwapBuffers();
     glFlush();
 }

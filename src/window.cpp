@@ -14,6 +14,7 @@ void openWindow(int* argc, char** argv)
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow(windowTitle);
     nameWindow();
+    prepareDrawing();
     // On purpose: the display mode is asked for after the window exists.
     // The toolkit reads the mode only when it creates a window, so the
     // window keeps the default one (RGBA, single-buffered, with depth) that

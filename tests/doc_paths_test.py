@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-# Every repository path that README.md, tests/README.md and the pages in
-# docs/ name exists, so that a renamed or removed file cannot leave the docs
-# behind; and every download that the docs and the scripts give is stated
-# once, in README's Quick start table, so that two figures of the same
-# thing cannot come apart (elsewhere they refer to that table; a limit,
-# "under 2 MiB", is no figure of what was measured).
+# Every repository path that the tree's Markdown documents (README.md,
+# tests/README.md, bench/README.md, ...) and the pages of docs/ name exists,
+# and every section a link names is a heading of its page, so that a renamed
+# or removed file or heading cannot leave the docs behind; README links every
+# page of docs/, so that none is left where nobody finds it; and every
+# download that the docs and the scripts give is stated once, in README's
+# Quick start table, so that two figures of the same thing cannot come apart
+# (elsewhere they refer to that table; a limit, "under 2 MiB", is no figure
+# of what was measured).
 #
 # A repository path is a word of code (an inline `span` or a fenced block;
-# every word of a manual page) or a link's target whose first part is an
-# entry of the tree: at the top (src/, scripts/, README.md) or beside the
-# document (tests/README.md names e2e/ for tests/e2e/). It must contain a
-# slash or a dot, and a pattern (src/*.cpp) must match at least one file.
-# A source file named without its folder (`viewer_session.h`, by a list of
-# what support/ holds) must be somewhere in the tree.
+# every word of a manual page) whose first part is an entry of the tree: at
+# the top (src/, scripts/, README.md) or beside the document (tests/README.md
+# names e2e/ for tests/e2e/). It must contain a slash or a dot, and a pattern
+# (src/*.cpp) must match at least one file. A source file named without its
+# folder (`viewer_session.h`, by a list of what support/ holds) must be
+# somewhere in the tree. A link's target that is no web address is a path
+# from where the document is (../tests/README.md from a page of docs/), with
+# its #section if it names one.
 # Not counted, since the tree does not hold them: what a build makes
 # (build/pelk-viewer and all of build/, pelk-viewer.exe, .js, .wasm), paths
 # of an installed system or of another machine (/usr/share/...,
@@ -31,9 +36,20 @@ import sys
 root = os.path.abspath(sys.argv[1])
 # The build's folder sits in the tree but is not part of it.
 not_the_tree = {"build", ".git"}
-documents = ["README.md", "tests/README.md"] + sorted(
-    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "*"))
-    if not p.endswith((".png", ".gif")))
+# The pages of docs/, at any depth: every file but the pictures.
+pages = sorted(
+    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "**"), recursive=True)
+    if os.path.isfile(p) and not p.endswith((".png", ".gif")))
+# Every Markdown file of the tree, and the names of all its files (a list
+# may name a source file without its folder).
+markdown = []
+names = set()
+for folder, dirs, files in os.walk(root):
+    if folder == root:
+        dirs[:] = [d for d in dirs if d not in not_the_tree]
+    markdown += [os.path.relpath(os.path.join(folder, f), root) for f in files if f.endswith(".md")]
+    names.update(files)
+documents = sorted(set(markdown + pages))
 
 FENCE = re.compile(r"^\s*```")
 SPAN = re.compile(r"(`+)(.+?)\1")
@@ -44,13 +60,15 @@ SPLIT = re.compile(r"[\s\"'()\[\]<>|;,=`]+")
 
 
 def words_of(path):
-    """(line number, word) of each word of code and each link target."""
+    """(line number, word, whether it is a link's target) of each word of
+    code and each link target (with its #section, which resolved() leaves
+    aside)."""
     with open(os.path.join(root, path), encoding="utf-8") as f:
         lines = f.read().split("\n")
     if not path.endswith(".md"):  # a manual page: every word
         for number, line in enumerate(lines, 1):
             for word in SPLIT.split(line):
-                yield number, word
+                yield number, word, False
         return
     fenced = False
     for number, line in enumerate(lines, 1):
@@ -60,27 +78,24 @@ def words_of(path):
         code = [line] if fenced else [m.group(2) for m in SPAN.finditer(line)]
         for text in code:
             for word in SPLIT.split(text):
-                yield number, word
+                yield number, word, False
         if not fenced:
             for target in LINK.findall(line):
-                if not re.match(r"[a-z]+:|#", target):
-                    yield number, target.split("#")[0]
+                if not re.match(r"[a-z]+:", target):
+                    yield number, target, True
 
 
 # Source files, which a list may name without their folder.
 SOURCE = re.compile(r"[\w*-][\w*.-]*\.(h|cpp|sh|py|cmake|rc)")
-names = set()
-for folder, dirs, files in os.walk(root):
-    if folder == root:
-        dirs[:] = [d for d in dirs if d not in not_the_tree]
-    names.update(files)
 
 
 def resolved(document, word):
     """The pattern a word names in the tree, or None if it names none."""
-    word = word.rstrip(".:")
+    word = word.split("#")[0].rstrip(".:")
     if word.startswith("./"):
         word = word[2:]
+    if word.startswith("../"):  # from where the document is
+        return os.path.normpath(os.path.join(os.path.dirname(document), word))
     if "/" not in word and "." not in word or re.search(r"[\\%$]", word):
         return None
     first = word.split("/")[0]
@@ -94,13 +109,48 @@ def resolved(document, word):
     return None
 
 
+def slug(heading):
+    """The anchor a Markdown heading gets, as GitHub makes it."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def sections_of(path):
+    """The anchors of a Markdown document's headings."""
+    anchors, fenced = set(), False
+    with open(os.path.join(root, path), encoding="utf-8") as f:
+        for line in f:
+            if FENCE.match(line):
+                fenced = not fenced
+            elif not fenced and re.match(r"#+ ", line):
+                anchor = first = slug(line.lstrip("#"))
+                number = 1
+                while anchor in anchors:  # a repeated heading gets -1, -2, ...
+                    anchor = f"{first}-{number}"
+                    number += 1
+                anchors.add(anchor)
+    return anchors
+
+
 checked = 0
 missing = []
+linked = set()  # what README.md links
 for document in documents:
-    for number, word in words_of(document):
+    for number, word, link in words_of(document):
+        if link and word.startswith("#"):  # a section of the document itself
+            if word[1:] not in sections_of(document):
+                missing.append(f"{document}:{number}: {word} (no such section in {document})")
+            continue
         path = resolved(document, word)
+        if path is None and link:  # a link names a file, wherever it is
+            path = os.path.normpath(os.path.join(os.path.dirname(document), word.split("#")[0]))
         if path is None:
             continue
+        if document == "README.md" and link:
+            linked.add(os.path.normpath(path))
+        if link and "#" in word and path.endswith(".md") and os.path.isfile(os.path.join(root, path)):
+            section = word.split("#", 1)[1]
+            if section not in sections_of(path):
+                missing.append(f"{document}:{number}: {word} (no section #{section} in {path})")
         checked += 1
         full = os.path.join(root, path)
         if path.startswith("**"):
@@ -111,12 +161,17 @@ for document in documents:
             where = "no file of that name" if path.startswith("**") else path
             missing.append(f"{document}:{number}: {word} ({where} is not in the tree)")
 
-# README's "How it is built" names every file of src/, the map of the code.
+# README links every page, so that each is found from it.
+for page in pages + ["tests/README.md", "bench/README.md"]:
+    if page not in linked:
+        missing.append(f"README.md does not link {page}")
+
+# README's "Source layout" names every file of src/, the map of the code.
 with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-    built = re.search(r"^## How it is built\n+```\n(.*?)^```", f.read(), re.M | re.S)
+    built = re.search(r"^## Source layout\n+```\n(.*?)^```", f.read(), re.M | re.S)
 listed = set(re.findall(r"^src/(\S+)", built.group(1), re.M)) if built else set()
 for name in sorted(set(os.listdir(os.path.join(root, "src"))) - listed):
-    missing.append(f"README.md: \"How it is built\" does not name src/{name}")
+    missing.append(f"README.md: \"Source layout\" does not name src/{name}")
 
 # Downloads: in README only in Quick start's table, and in no other page or script.
 FIGURE = re.compile(r"(?<![\w.])\d[\d,.]*\s?(?:MB|MiB|GB|GiB)\b")
@@ -152,5 +207,6 @@ if figures == 0:
     print("FAIL: no download in README's Quick start table", file=sys.stderr)
     sys.exit(1)
 print(f"{checked} repository paths named in {', '.join(documents)}: all in the tree;"
-      f" \"How it is built\" names all {len(listed)} files of src/;"
+      f" README links all {len(pages)} pages of docs/;"
+      f" \"Source layout\" names all {len(listed)} files of src/;"
       f" {figures} downloads, each stated once, in Quick start's table")

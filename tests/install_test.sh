@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The viewer as users get it: installed from the build tree and from the
 # Debian package, then run from where it landed. The package carries its
-# licence and changelog as Debian asks, and lintian finds nothing to object to.
+# licence and changelog as Debian asks, and README with the pages it links;
+# lintian finds nothing to object to.
 # Usage: install_test.sh BUILD_DIR E2E_TESTS SOURCE_DIR [ARCH]
 # ARCH is the package's Debian architecture: the machine's, or arm64 for a
-# cross-build, whose viewer then runs under qemu (arm64_viewer.sh).
+# cross-build, whose viewer then runs under qemu (arm64/arm64_viewer.sh).
 set -euo pipefail
 build=$1
 e2e=$2
@@ -21,6 +22,17 @@ require_commands lintian man cpack dpkg-deb file
 declare -A machine=([amd64]="x86-64" [arm64]="ARM aarch64")
 [[ -n ${machine[$arch]:-} ]] || fail "no test for packages of architecture $arch"
 
+# README's pages: each page of docs/ that README links is beside it.
+readme_pages_beside_it() {  # DOC_DIR
+    local page pages
+    [[ -f $1/README.md ]] || fail "no README.md in $1"
+    mapfile -t pages < <(grep -oE '\]\(docs/[^)#]+\.md' "$1/README.md" | cut -c3- | sort -u)
+    ((${#pages[@]})) || fail "$1/README.md links no page of docs/"
+    for page in "${pages[@]}"; do
+        [[ -f $1/$page ]] || fail "README links $page, which $1 lacks"
+    done
+}
+
 man_page_reads_cleanly() {  # PAGE
     local out
     out=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >"$work/page.txt") || fail "man $1: $out"
@@ -32,6 +44,7 @@ man_page_reads_cleanly() {  # PAGE
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null
 [[ -x $work/staged/usr/bin/pelk-viewer ]] || fail "no bin/pelk-viewer after cmake --install"
 man_page_reads_cleanly "$work/staged/usr/share/man/man1/pelk-viewer.1.gz"
+readme_pages_beside_it "$work/staged/usr/share/doc/pelk-viewer"
 
 # The .deb: named and versioned, Depends computed from what it links.
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
@@ -82,6 +95,7 @@ diff <(awk 'prev == "" && /^License: Expat$/ { on = 1; next } on { print } { pre
 # The changelogs: Debian's for this very version signed by the maintainer,
 # and the project's own.
 [[ -f $doc/changelog.Debian.gz && -f $doc/changelog.gz ]] || fail "changelog.Debian.gz or changelog.gz missing"
+readme_pages_beside_it "$doc"
 head=$(zcat "$doc/changelog.Debian.gz" | head -n 1)
 [[ $head == "pelk-viewer ($(dpkg-deb -f "$deb" Version)) "* ]] ||
     fail "the Debian changelog begins with '$head', not this package's version"
@@ -108,6 +122,6 @@ if [[ $arch == "$(dpkg --print-architecture)" ]]; then
     PELK_VIEWER=$viewer "$e2e" --gtest_filter='Echo.Mouse:EscapeKey.*'
 else
     require_commands qemu-aarch64-static
-    PELK_VIEWER="$source/tests/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
+    PELK_VIEWER="$source/tests/arm64/arm64_viewer.sh" PELK_ARM64_VIEWER=$viewer PELK_VIEWER_PLATFORM=arm64 "$e2e" \
         --gtest_filter='Echo.Mouse:EscapeKey.*'
 fi

@@ -261,8 +261,12 @@ TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
     EXPECT_EQ(echo.text(), "Repeats disabled\nRepeats enabled\n");
 }
 
+// Where a window manager runs; without one, the platform layer covers the
+// screen itself (the drivers suite's NoWindowManager row).
 TEST_F(Keys, F11AsksForFullScreenThenForTheStartUpGeometry)
 {
+    PretendWindowManager windowManager;
+    ASSERT_TRUE(windowManager.up());
     recorder::holdWindowRequests(true);
     recorder::start();
     EchoCapture echo;

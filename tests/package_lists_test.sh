@@ -4,7 +4,8 @@
 # so that a package dropped from a list fails here, on a machine that still
 # has it installed, and not only later in a fresh root. The tools are those
 # of the tests' require_commands lines, the programs the C++ tests start
-# (the first word given to spawn, execlp, withWrapper or a wrapper list) and
+# (the first word given to spawn, execlp, withWrapper, a wrapper list or an
+# X server's command list) and
 # the package column of the desktop matrix. A package counts when a part of
 # the suite lists it, or when apt installs it with one (its Depends, as
 # ensure-packages installs them, without recommends); Debian's essential and
@@ -21,29 +22,34 @@ trap 'rm -rf "$work"' EXIT
 # native suite's, whose packages every other suite installs too.
 suite_of() {  # suite_of FILE
     case $1 in
-    tests/e2e/windows_test.cpp | tests/windows_zip_test.sh | tests/wine_prefix.sh) echo windows ;;
+    tests/windows/windows_icon_test.sh) echo native ;;
+    tests/windows/*) echo windows ;;
+    tests/arm64/*) echo arm64 ;;
     tests/desktops/*) echo desktops ;;
-    tests/web/*) echo web ;;
+    tests/drivers/*) echo drivers ;;
+    tests/web/* | tests/browser/*) echo web ;;
     *) echo native ;;
     esac
 }
 # Tools that only another suite's tests use, though the file that starts
 # them is shared (support/, for every platform's sessions) or the native
-# suite's: Wine for the Windows build, qemu for the arm64 one, valgrind for
-# the memcheck case of faults_test.cpp (CTest label valgrind), which
-# scripts/ci-checks runs.
+# suite's: Wine for the Windows build, qemu for the arm64 one, Xephyr and
+# Xvnc for the driver matrix, valgrind for the memcheck case of
+# faults_test.cpp (CTest label valgrind), which scripts/ci-checks runs.
 declare -A tool_suite=([wine]=windows [wineserver]=windows [qemu-aarch64-static]=arm64
-                       [valgrind]=checks)
+                       [Xephyr]=drivers [Xvnc]=drivers [valgrind]=checks)
 # The script that installs each suite's packages: its ensure_parts and
 # parts=(...) lines name the parts.
 declare -A installer=([native]=test.sh [windows]=scripts/test-windows [desktops]=scripts/test-desktops
-                      [web]=scripts/test-web [arm64]=scripts/test-arm64 [checks]=scripts/ci-checks)
+                      [drivers]=scripts/test-drivers [web]=scripts/test-web [arm64]=scripts/test-arm64
+                      [checks]=scripts/ci-checks)
 # The package of a tool that other suites than the native one bring, for a
 # machine that has only the native suite's packages (dpkg cannot tell
 # there). Where the tool is installed, dpkg must agree.
 declare -A package_of_tool=([wine]=wine [wineserver]=libwine [valgrind]=valgrind
                             [x86_64-w64-mingw32-objdump]=binutils-mingw-w64-x86-64
-                            [qemu-aarch64-static]=qemu-user-static)
+                            [qemu-aarch64-static]=qemu-user-static [Xephyr]=xserver-xephyr
+                            [Xvnc]=tigervnc-standalone-server)
 
 # packages SUITE: a file of the suite's packages and all that apt installs
 # with them, one a line. Made for every suite at once, below.
@@ -99,8 +105,8 @@ tools() {
             mapfile -t words < <(grep -oE '"[^"]*"' <<<"$start" | tr -d '"' | grep -vE '^env$|=|^-')
             ((${#words[@]})) && echo "$file ${words[0]}"
         done < <(tr '\n' ' ' <"$file" |
-                 grep -oE '(spawn|withWrapper)\(\{"[^"]+"|execlp\("[^"]+"|wrapper = \{[^}]*\}')
-    done < <(grep -rlE --include='*.cpp' --include='*.h' 'spawn\(\{"|execlp\("|withWrapper\(\{"|wrapper = \{' tests)
+                 grep -oE '(spawn|withWrapper)\(\{"[^"]+"|execlp\("[^"]+"|(wrapper|command) = \{[^}]*\}')
+    done < <(grep -rlE --include='*.cpp' --include='*.h' 'spawn\(\{"|execlp\("|withWrapper\(\{"|(wrapper|command) = \{' tests)
 }
 
 failed=0

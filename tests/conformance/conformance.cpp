@@ -1,30 +1,35 @@
 // SPDX-License-Identifier: MIT
 // The conformance kit: the behaviours every build of the viewer is held to,
 // run against the build or the page its command line names, one line for
-// each.
+// each, after a first look that the target can be graded at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "preflight.h"
+#include "report.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
+#include "support/glx_visual.h"
+#include "support/process.h"
 #include "support/viewer_session.h"
 #include "support/wine.h"
+#include "support/xwindow.h"
 #ifdef PELK_KIT_PAGES
-#include "web/browser_session.h"
+#include "browser/browser_session.h"
 #endif
 
 // Every session names its viewer (withViewer): the kit has no build of its
@@ -33,15 +38,16 @@ const char* const pelkViewerDefault = "";
 
 namespace {
 
-// Beside GoogleTest's 0 (all passed) and 1 (one or more failed).
+// Beside 0 (all passed) and 1 (one or more failed, or the first look).
 constexpr int badCommandLine = 2;
 [[maybe_unused]] constexpr int notBuiltIn = 3;  // a kit built without pages answers with it
 
 const char* const usage =
-    "usage: pelk-conformance [GoogleTest flags] [--engine=chromium|firefox|webkit] TARGET\n"
-    "  TARGET: a Linux program, a Windows .exe (under Wine, in $WINEPREFIX)\n"
-    "  or a page's URL, in each browser engine or the one --engine names;\n"
-    "  scripts/conformance --help says more\n";
+    "usage: scripts/conformance [--json FILE] [--engine=chromium|firefox|webkit]\n"
+    "         [GoogleTest flags] TARGET   (options before or after TARGET)\n"
+    "  TARGET: a Linux program (a name without a slash is the file in this folder),\n"
+    "  a Windows .exe (under Wine, in $WINEPREFIX) or a page's URL;\n"
+    "  scripts/conformance --help says what a target must do\n";
 
 // The engines a page is checked in, in this order, by their --engine names.
 const struct {
@@ -51,6 +57,12 @@ const struct {
 } engines[] = {{"chromium", Platform::Chromium, "Chromium"},
                {"firefox", Platform::Firefox, "Firefox"},
                {"webkit", Platform::WebKit, "WebKitGTK"}};
+
+// The window's place and size as every build opens it, and its arguments
+// that a build must not let move it.
+const Geometry openedAt{500, 200, 600, 560};
+const std::vector<std::string> misleadingArguments = {"-geometry", "300x300+10+10", "--verbose",
+                                                      "extra"};
 
 // A build on an X server. For a Windows build, Wine's server is made fresh
 // first and ended last, around the viewer (a base is built before the next
@@ -72,18 +84,8 @@ public:
     }
 };
 
-// One behaviour: its GoogleTest name (for --gtest_filter; a page's suite
-// begins with its engine's name, "Firefox/Echo"), a line on what it is, and
-// its check, which starts a viewer of its own.
-struct Behaviour {
-    std::string suite;
-    std::string name;
-    const char* what;
-    std::function<void()> check;
-};
-
-// A kind of build, or a page in one engine: how to start it, the behaviours
-// only it has, and those it cannot be held to.
+// A kind of build, or a page in one engine: how to start it, what it can
+// be held to, and what the kit found in its first look.
 class Target {
 public:
     Target() = default;
@@ -92,15 +94,29 @@ public:
     Target& operator=(const Target&) = delete;
 
     virtual std::string where() const = 0;  // how it is run, for the first line
-    // Where the kit runs several, each one's block of lines: its heading, and
-    // what its behaviours' suites begin with.
+    // Where the kit runs several, each one's name (for its first look's
+    // line), its block of lines' heading, and what its behaviours' suites
+    // begin with.
+    virtual std::string name() const { return {}; }
     virtual std::string heading() const { return {}; }
     virtual std::string prefix() const { return {}; }
-    virtual std::unique_ptr<ViewerUnderTest> start(bool windowManager) const = 0;
-    virtual std::vector<Behaviour> ownBehaviours() const { return {}; }
-    // Why a shared behaviour ("Suite.Name") cannot be held here, as the line
-    // that says so; empty where it can.
+    // The toolkit whose bytes the toolkit's own behaviour expects.
+    virtual std::string toolkit() const { return "freeglut on X11"; }
+    virtual std::unique_ptr<ViewerUnderTest> start(bool windowManager,
+                                                   const std::vector<std::string>& args) const = 0;
+    // Why a behaviour ("Suite.Name") cannot be held here, as the line that
+    // says so; empty where it can.
     virtual std::string notHeld(const std::string& /*behaviour*/) const { return {}; }
+    // Where its drawing area opens, and where F11 again brings it back (the
+    // window manager's frame counted).
+    virtual Geometry home(ViewerUnderTest& viewer) const = 0;
+    // The first look before the behaviours: empty if it can be graded, else
+    // why not. The marker keys' echo is looked at there too, where it can be.
+    virtual std::string preflight() const { return {}; }
+
+    // The marker keys' echo once looked at: what the marker's own line and
+    // the checks that wait on it go by.
+    mutable std::optional<MarkerEcho> marker;
 };
 
 // Runs the check on a viewer of its own, once that is up and drawn.
@@ -113,11 +129,14 @@ void whenStarted(const std::unique_ptr<Viewer>& viewer, const Check& check)
         ADD_FAILURE() << "the viewer did not start: " << viewer->failure();
 }
 
-// Only a build with a window of its own has it.
-const struct {
-    const char* suite = "Window";
-    const char* name = "ClosedByTheWindowManager";
-} closedByTheWindowManager;
+// The viewer on an X server, for what only X11 shows.
+ViewerSession* onX11(ViewerUnderTest& viewer)
+{
+    auto* session = dynamic_cast<ViewerSession*>(&viewer);
+    if (!session)
+        ADD_FAILURE() << "not held here: it needs the window on an X server";
+    return session;
+}
 
 // The native build, another architecture's under an emulator (a script that
 // starts it, PELK_VIEWER_PLATFORM naming the platform), or the .exe under
@@ -133,35 +152,63 @@ public:
     {
         return winePrefix_.empty() ? "on Xvfb" : "under Wine (" + winePrefix_ + ") on Xvfb";
     }
-
-    std::unique_ptr<ViewerUnderTest> start(bool windowManager) const override
+    std::string toolkit() const override
     {
-        return session(windowManager);
+        return winePrefix_.empty() ? Target::toolkit() : "freeglut on Windows";
     }
 
-    std::vector<Behaviour> ownBehaviours() const override
-    {
-        return {{closedByTheWindowManager.suite, closedByTheWindowManager.name,
-                 "closing the window through the window manager ends it with status 0 (openbox)",
-                 [this] {
-                     whenStarted(session(true), [](ViewerSession& viewer) {
-                         viewer.closeThroughWindowManager();
-                         if (auto ended = endsWithStatusZero(viewer); !ended)
-                             ADD_FAILURE() << "after closing: " << ended.message();
-                     });
-                 }}};
-    }
-
-private:
-    std::unique_ptr<OnAnXServer> session(bool windowManager) const
+    std::unique_ptr<ViewerUnderTest> start(bool windowManager,
+                                           const std::vector<std::string>& args) const override
     {
         SessionOptions options;
         if (!winePrefix_.empty())
             options.underWine(winePrefix_);
         return std::make_unique<OnAnXServer>(
-            winePrefix_, options.withViewer(program_).withWindowManager(windowManager));
+            winePrefix_,
+            options.withViewer(program_).withWindowManager(windowManager).withArgs(args));
     }
 
+    Geometry home(ViewerUnderTest& viewer) const override
+    {
+        // Windows places the frame there, and Wine's frame has a 4-pixel
+        // border and a title bar 19 pixels high (measured; the same under a
+        // window manager, which frames Wine's frame). On X11 the window
+        // manager puts its own frame's corner there.
+        if (viewer.platform() == Platform::Windows)
+            return {openedAt.x + 4, openedAt.y + 23, openedAt.width, openedAt.height};
+        Geometry home = openedAt;
+        if (ViewerSession* session = onX11(viewer)) {
+            // left, right, top, bottom
+            const auto frame =
+                cardinalProperty(session->display(), session->window(), "_NET_FRAME_EXTENTS");
+            if (frame.size() == 4) {
+                home.x += int(frame[0]);
+                home.y += int(frame[2]);
+            }
+        }
+        return home;
+    }
+
+    std::string preflight() const override
+    {
+        std::vector<std::string> command;
+        std::optional<FreshWineserver> wineserver;
+        if (!winePrefix_.empty()) {
+            wineserver.emplace(winePrefix_);
+            command = SessionOptions().underWine(winePrefix_).wrapper;
+        }
+        command.push_back(program_);
+        if (std::string problem = checkItStartsAndStaysUp(command, 10000); !problem.empty())
+            return problem;
+        wineserver.reset();
+        std::unique_ptr<ViewerUnderTest> viewer = start(false, {});
+        if (!viewer->failure().empty())
+            return "it started once, but not again: " + viewer->failure();
+        marker = checkTheMarkerKeys(*viewer);
+        return marker->notFlushed ? notFlushed : "";
+    }
+
+private:
     std::string program_;
     std::string winePrefix_;
 };
@@ -177,20 +224,51 @@ public:
     }
 
     std::string where() const override { return "in " + name_ + ", headed on an Xvfb of its own"; }
+    std::string name() const override { return name_; }
     std::string heading() const override { return "In " + name_ + ":"; }
     std::string prefix() const override { return std::string(platformName(engine_)) + "/"; }
 
-    std::unique_ptr<ViewerUnderTest> start(bool windowManager) const override
+    std::unique_ptr<ViewerUnderTest> start(bool windowManager,
+                                           const std::vector<std::string>&) const override
     {
         return std::make_unique<BrowserSession>(
             engine_, PageOptions().withUrl(url_).withWindowManager(windowManager));
     }
 
+    Geometry home(ViewerUnderTest& viewer) const override { return viewer.geometry(); }
+
+    std::string preflight() const override
+    {
+        // Loaded, its canvas and console found, before anything waits on them.
+        BrowserSession page(engine_, PageOptions().withUrl(url_).undrawn());
+        if (!page.failure().empty())
+            return page.failure();
+        marker.emplace();
+        const std::string problem = checkThePage(page, *marker);
+        return page.failure().empty() ? problem : page.failure();
+    }
+
     std::string notHeld(const std::string& behaviour) const override
     {
+        // What a page has not: its own window, for a window manager and
+        // X11 to show.
+        const struct {
+            const char* behaviour;
+            const char* why;
+        } noWindow[] = {
+            {"Window.ClosedByTheWindowManager",
+             "a page has no window of its own for a window manager to close"},
+            {"Window.OpensAtItsPlace", "a page has no place on the screen of its own"},
+            {"Window.SingleBufferedRgbaWithDepth",
+             "a page draws through WebGL into buffers of the browser's, with no GLX visual of "
+             "its own"},
+        };
+        for (const auto& n : noWindow)
+            if (behaviour == n.behaviour)
+                return std::string("not held for a page: ") + n.why;
         const std::string why = whyTheBrowserKeepsF11(engine_);
         if (behaviour == "Window.F11FullScreenAndBack" && !why.empty())
-            return "not held in " + name_ + ": " + behaviour + ": " + why;
+            return "not held in " + name_ + ": " + why;
         return {};
     }
 
@@ -201,172 +279,189 @@ private:
 };
 #endif
 
-// The lines of one target: its heading (where there are several), the
-// behaviours it cannot be held to and why, then one for each it is.
-struct Block {
-    std::string heading;
-    std::vector<std::string> notHeld;
-    std::vector<Behaviour> behaviours;
+// One behaviour: its GoogleTest name (for --gtest_filter; a page's suite
+// begins with its engine's name, "Firefox/Echo"), a line on what it is,
+// and its check, which starts a viewer of its own.
+struct Behaviour {
+    std::string suite;
+    std::string name;
+    const char* what;
+    bool toolkits;          // the toolkit's own, counted apart
+    bool waitsOnTheMarker;  // each of its steps is settled by the marker keys
+    std::string notHeld;    // why the target cannot be held to it; empty if it can
+    std::function<void()> check;
 };
 
-// The behaviours of every kind of build, each on a viewer of its own (under
-// openbox where it needs a window manager), then the target's own.
-Block blockOf(const Target& target)
+using Check = std::function<void(ViewerUnderTest&, const Target&)>;
+
+// The marker's own line: what the first look saw.
+void checkTheMarker(const Target& target)
 {
-    using Check = void (*)(ViewerUnderTest&);
+    if (!target.marker) {
+        ADD_FAILURE() << "the first look did not reach the marker keys";
+        return;
+    }
+    if (target.marker->notFlushed)
+        ADD_FAILURE() << notFlushed;
+    for (const std::string& mistake : target.marker->mistakes)
+        ADD_FAILURE() << mistake;
+}
+
+void expectOpensAtItsPlace(ViewerUnderTest& viewer, const Target& target)
+{
+    const Geometry home = target.home(viewer), seen = viewer.geometry();
+    std::string args;
+    for (const std::string& a : misleadingArguments)
+        args += " " + a;
+    if (!(seen == home))
+        ADD_FAILURE() << "started with" << args << ": expected " << show(home) << ", seen "
+                      << show(seen);
+}
+
+void expectSingleBufferedRgbaWithDepth(ViewerUnderTest& viewer, const Target&)
+{
+    ViewerSession* session = onX11(viewer);
+    if (!session)
+        return;
+    const GlxVisual v = glxVisualOf(session->display(), session->window());
+    if (!v.problem.empty() || v.doubleBuffer != 0 || v.rgba != 1 || v.depthBits <= 0)
+        ADD_FAILURE() << "the window's GLX visual: expected single-buffered, RGBA, with depth "
+                         "bits, seen "
+                      << show(v);
+}
+
+void expectClosedByTheWindowManager(ViewerUnderTest& viewer, const Target&)
+{
+    ViewerSession* session = onX11(viewer);
+    if (!session)
+        return;
+    session->closeThroughWindowManager();
+    if (auto ended = endsWithStatusZero(viewer); !ended)
+        ADD_FAILURE() << "after closing: " << ended.message();
+}
+
+// Every behaviour the kit holds a target to, in their order, each on a
+// viewer of its own (under openbox where it needs a window manager).
+std::vector<Behaviour> behavioursOf(const Target& target)
+{
+    auto echo = [](std::vector<Case> (*table)(), bool toolkits) -> Check {
+        return [table, toolkits](ViewerUnderTest& v, const Target&) {
+            runCases(v, casesWhere(table(), toolkits));
+        };
+    };
+    auto plain = [](void (*check)(ViewerUnderTest&)) -> Check {
+        return [check](ViewerUnderTest& v, const Target&) { check(v); };
+    };
+    const bool wm = true, marker = true, toolkits = true;
     const struct {
         const char* suite;
         const char* name;
         const char* what;
-        bool windowManager;
+        bool windowManager, waitsOnTheMarker, toolkits;
         Check check;
-    } shared[] = {
-        {"Echo", "CharacterKeys", "the echo of character keys, alone and with Shift, Ctrl and Alt",
-         false, [](ViewerUnderTest& v) { runCases(v, characterKeyCases()); }},
+        std::vector<std::string> args = {};
+    } table[] = {
+        {"Echo", "MarkerKeys", "the echo of x and z, the keys every echo check waits on", !wm,
+         !marker, !toolkits, nullptr},
+        {"Echo", "CharacterKeys", "the echo of character keys, alone and with Shift", !wm, marker,
+         !toolkits, echo(characterKeyCases, false)},
         {"Echo", "PointerPosition",
-         "the pointer's position in a key's echo, inside and outside the window", false,
-         [](ViewerUnderTest& v) { runCases(v, positionCases()); }},
-        {"Echo", "ActionLetters", "the colour and shading letters, which act on release", false,
-         [](ViewerUnderTest& v) { runCases(v, actionLetterCases()); }},
+         "the pointer's position in a key's echo, inside and outside the window", !wm, marker,
+         !toolkits, echo(positionCases, false)},
+        {"Echo", "ActionLetters", "the colour and shading letters, which act on release", !wm,
+         marker, !toolkits, echo(actionLetterCases, false)},
         {"Echo", "SpecialKeys",
-         "the echo of F1 to F12, the arrows, Page Up and Down, Home, End, Insert", false,
-         [](ViewerUnderTest& v) { runCases(v, specialKeyCases()); }},
+         "the echo of F1 to F12, the arrows, Page Up and Down, Home, End, Insert", !wm, marker,
+         !toolkits, echo(specialKeyCases, false)},
         {"Echo", "Mouse",
-         "the right button, left drags and free moves; middle button and wheel silent", false,
-         [](ViewerUnderTest& v) { runCases(v, mouseCases()); }},
+         "the right button, left drags and free moves; middle button and wheel silent", !wm, marker,
+         !toolkits, echo(mouseCases, false)},
         {"Picture", "ModelOnEachBackground",
-         "white to the corners, the model in its colours, each colour letter's background", false,
-         expectModelOnEachBackground},
-        {"Keys", "HeldKeysRepeatUntilF1", "held keys repeat until F1 switches repeats off", false,
-         [](ViewerUnderTest& v) { expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(v, 120, 45); }},
-        {"Window", "F11FullScreenAndBack",
-         "F11 covers the screen, and F11 again brings the window back (openbox)", true,
-         [](ViewerUnderTest& v) { expectF11CoversTheScreenAndComesBack(v, v.geometry()); }},
+         "white to the corners, the model in its colours, each colour letter's background", !wm,
+         !marker, !toolkits, plain(expectModelOnEachBackground)},
+        {"Picture", "ModelTurns", "the model turns, about the vertical axis", !wm, !marker,
+         !toolkits, [](ViewerUnderTest& v, const Target&) { expectTheModelTurns(v); }},
+        {"Picture", "TwoCopiesSideBySide", "two copies of the model, side by side", !wm, !marker,
+         !toolkits, [](ViewerUnderTest& v, const Target&) { expectTwoCopiesSideBySide(v); }},
+        {"Keys", "HeldKeysRepeatUntilF1", "held keys repeat until F1 switches repeats off", !wm,
+         marker, !toolkits,
+         [](ViewerUnderTest& v, const Target&) {
+             expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(v, 120, 45);
+         }},
         {"Keys", "EscapeEndsItSilently",
-         "Escape, with Shift held, writes nothing and ends it with status 0", false,
-         expectEscapeEndsItSilently},
+         "Escape, with Shift held, writes nothing and ends it with status 0", !wm, marker,
+         !toolkits, plain(expectEscapeEndsItSilently)},
+        {"Window", "OpensAtItsPlace",
+         "the drawing area opens 600 x 560 at (500, 200), whatever its command line", !wm, !marker,
+         !toolkits, expectOpensAtItsPlace, misleadingArguments},
+        {"Window", "SingleBufferedRgbaWithDepth",
+         "the window is single-buffered, RGBA, with a depth buffer (its GLX visual)", !wm, !marker,
+         !toolkits, expectSingleBufferedRgbaWithDepth},
+        {"Window", "F11FullScreenAndBack",
+         "F11 covers the screen, and F11 again brings the window back (openbox)", wm, marker,
+         !toolkits,
+         [](ViewerUnderTest& v, const Target& t) {
+             expectF11CoversTheScreenAndComesBack(v, t.home(v));
+         }},
+        {"Window", "ClosedByTheWindowManager",
+         "closing the window through the window manager ends it with status 0 (openbox)", wm,
+         !marker, !toolkits, expectClosedByTheWindowManager},
+        {"Toolkit", "ModifiedKeys",
+         "the bytes of Ctrl and Alt with character keys, and of Ctrl with Enter", !wm, marker,
+         toolkits,
+         [](ViewerUnderTest& v, const Target&) {
+             runCases(v, casesWhere(characterKeyCases(), true));
+             runCases(v, casesWhere(actionLetterCases(), true));
+         }},
     };
-    Block block{target.heading(), {}, {}};
-    for (const auto& b : shared) {
-        if (std::string line = target.notHeld(std::string(b.suite) + "." + b.name); !line.empty())
-            block.notHeld.push_back(std::move(line));
+    std::vector<Behaviour> behaviours;
+    for (const auto& b : table) {
+        Behaviour behaviour{target.prefix() + b.suite,
+                            b.name,
+                            b.what,
+                            b.toolkits,
+                            b.waitsOnTheMarker,
+                            target.notHeld(std::string(b.suite) + "." + b.name),
+                            {}};
+        if (!b.check)
+            behaviour.check = [&target] { checkTheMarker(target); };
         else
-            block.behaviours.push_back(
-                {b.suite, b.name, b.what, [&target, wm = b.windowManager, c = b.check] {
-                     whenStarted(target.start(wm), c);
-                 }});
+            behaviour.check = [&target, b] {
+                whenStarted(target.start(b.windowManager, b.args),
+                            [&](ViewerUnderTest& v) { b.check(v, target); });
+            };
+        behaviours.push_back(std::move(behaviour));
     }
-    for (Behaviour& own : target.ownBehaviours())
-        block.behaviours.push_back(std::move(own));
-    for (Behaviour& b : block.behaviours)
-        b.suite = target.prefix() + b.suite;
-    return block;
+    return behaviours;
 }
 
 class Run : public ::testing::Test {
 public:
-    explicit Run(std::function<void()> check) : check_(std::move(check)) {}
-    void TestBody() override { check_(); }
+    Run(const Behaviour& behaviour, const Target& target) : b_(behaviour), target_(target) {}
+    void TestBody() override
+    {
+        if (!b_.notHeld.empty())
+            GTEST_SKIP() << b_.notHeld;
+        if (b_.waitsOnTheMarker && target_.marker && !target_.marker->mistakes.empty())
+            GTEST_SKIP() << "not held: it waits on the echo of the marker keys, which is wrong "
+                            "(Echo.MarkerKeys)";
+        b_.check();
+    }
 
 private:
-    std::function<void()> check_;
+    const Behaviour& b_;
+    const Target& target_;
 };
 
-void registerTest(const Behaviour& b)
+void registerTest(const Behaviour& b, const Target& target)
 {
     // Hidden from clang's analyzer, which does not see that GoogleTest keeps
     // the factory it is given and calls it a leak.
 #ifndef __clang_analyzer__
     ::testing::RegisterTest(b.suite.c_str(), b.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                            [check = b.check] { return new Run(check); });
+                            [&b, &target] { return new Run(b, target); });
 #endif
 }
-
-// Instead of GoogleTest's output: the target and how it is run, and what it
-// cannot be held to; then for each behaviour one line, PASS or FAIL, its
-// name and what it is, and for a failure what was expected and seen
-// (further failures of the same behaviour on lines of their own below),
-// under its block's heading where there are blocks; at the end "N passed,
-// N failed".
-class OneLineEach : public ::testing::EmptyTestEventListener {
-public:
-    OneLineEach(std::string first, std::vector<std::string> notHeld,
-                const std::vector<Block>& blocks)
-        : first_(std::move(first)), notHeld_(std::move(notHeld)), blocks_(blocks)
-    {
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            for (const Behaviour& b : blocks[i].behaviours) {
-                const std::string name = b.suite + "." + b.name;
-                behaviours_[name] = {i, b.what};
-                width_ = std::max(width_, name.size());
-            }
-    }
-
-    void OnTestProgramStart(const ::testing::UnitTest&) override
-    {
-        std::cout << first_ << std::endl;
-        for (const std::string& line : notHeld_)
-            std::cout << line << std::endl;
-    }
-
-    void OnTestStart(const ::testing::TestInfo& info) override
-    {
-        failures_.clear();
-        const std::size_t block = behaviours_[nameOf(info)].first;
-        if (block == block_)
-            return;
-        block_ = block;
-        if (!blocks_[block].heading.empty())
-            std::cout << blocks_[block].heading << std::endl;
-        for (const std::string& line : blocks_[block].notHeld)
-            std::cout << line << std::endl;
-    }
-
-    void OnTestPartResult(const ::testing::TestPartResult& result) override
-    {
-        if (!result.failed())
-            return;
-        // ADD_FAILURE's message begins "Failed" on a line of its own.
-        std::istringstream lines(result.message());
-        for (std::string line; std::getline(lines, line);)
-            if (line != "Failed")
-                failures_.push_back(line);
-    }
-
-    void OnTestEnd(const ::testing::TestInfo& info) override
-    {
-        const std::string name = nameOf(info);
-        const bool failed = info.result()->Failed();
-        ++(failed ? failed_ : passed_);
-        std::cout << (failed ? "FAIL  " : "PASS  ") << name
-                  << std::string(width_ - name.size() + 2, ' ') << behaviours_[name].second;
-        const std::string indent(6 + width_ + 2, ' ');
-        for (std::size_t i = 0; i < failures_.size(); ++i)
-            std::cout << (i == 0 ? ": " : "\n" + indent) << failures_[i];
-        std::cout << std::endl;
-    }
-
-    void OnTestProgramEnd(const ::testing::UnitTest&) override
-    {
-        std::cout << passed_ << " passed, " << failed_ << " failed" << std::endl;
-    }
-
-private:
-    static std::string nameOf(const ::testing::TestInfo& info)
-    {
-        return std::string(info.test_suite_name()) + "." + info.name();
-    }
-
-    std::string first_;
-    std::vector<std::string> notHeld_;
-    const std::vector<Block>& blocks_;
-    std::map<std::string, std::pair<std::size_t, std::string>> behaviours_;  // block, what
-    std::size_t width_ = 0;
-    std::size_t block_ = std::size_t(-1);  // the block of the last behaviour run
-    std::vector<std::string> failures_;
-    int passed_ = 0;
-    int failed_ = 0;
-};
 
 // "scheme://", the scheme in letters: the target is a URL, a page's or not.
 bool isUrl(const std::string& target)
@@ -410,12 +505,63 @@ std::string winePrefix()
     return home && *home ? std::string(home) + "/.wine" : "";
 }
 
-// What the kit runs: how, for its first line; what it cannot be held to,
-// for a page wherever it runs; and the targets, each a block of lines. No
-// targets, with the reason and the exit status, where the kit cannot run it.
+// The file a target names, whole, and what it is: empty if it can be run,
+// else why not.
+struct Program {
+    std::string path;  // absolute, every link followed
+    long long bytes = 0;
+    std::string problem;
+};
+
+Program programAt(const std::string& name, bool exe)
+{
+    Program p;
+    // Only the file named, never one found on PATH: a bare name is the
+    // file in this folder.
+    char resolved[PATH_MAX];
+    if (!realpath(name.c_str(), resolved)) {
+        p.problem = "no such file";
+        return p;
+    }
+    p.path = resolved;
+    struct stat s {};
+    if (stat(resolved, &s) != 0 || !S_ISREG(s.st_mode)) {
+        p.problem = S_ISDIR(s.st_mode) ? "a directory, not a program" : "not a regular file";
+        return p;
+    }
+    p.bytes = s.st_size;
+    const std::string head = readFile(p.path).substr(0, 4);
+    if (exe) {
+        if (head.rfind("MZ", 0) != 0)
+            p.problem = "not a Windows program (it does not begin with MZ)";
+    } else if (access(resolved, X_OK) != 0) {
+        p.problem = "not executable (chmod +x makes it so, if it is a program)";
+    } else if (head != "\x7f"
+                       "ELF" &&
+               head.rfind("#!", 0) != 0) {
+        p.problem = "not a program: neither an ELF executable nor a script beginning with #!";
+    }
+    return p;
+}
+
+std::string sha256Of(const std::string& path)
+{
+    Child sum = spawn({"sha256sum", "--", path}, {});
+    const std::string line = readUntil(sum.out, "\n", 30000);
+    waitFor(sum.pid, 1000);
+    stop(sum.pid);
+    for (int fd : {sum.out, sum.err})
+        if (fd >= 0)
+            close(fd);
+    return line.substr(0, line.find(' '));
+}
+
+// What the kit runs: how, for its first line; what it says the target is,
+// for the JSON; and the targets, each a block of lines. No targets, with
+// the reason and the exit status, where the kit cannot run it.
 struct Plan {
-    std::string where;
-    std::vector<std::string> notHeld;
+    std::string first;
+    std::string json;
     std::vector<std::unique_ptr<Target>> targets;
     std::string problem;
     int status = badCommandLine;
@@ -443,13 +589,11 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
             names += (i == 0 ? "" : i + 1 < rows.size() ? ", " : " and ") + std::string(e.name);
             plan.targets.push_back(std::make_unique<PageInABrowser>(target, e.engine, e.name));
         }
-        plan.where = rows.size() == 1
-                         ? plan.targets[0]->where()
-                         : "in " + names + " in turn, each headed on an Xvfb of its own";
-        plan.notHeld.push_back(std::string("not held for a page: ") +
-                               closedByTheWindowManager.suite + "." +
-                               closedByTheWindowManager.name +
-                               ": a page has no window of its own for a window manager to close");
+        plan.first =
+            "Checking " + target + " " +
+            (rows.size() == 1 ? plan.targets[0]->where()
+                              : "in " + names + " in turn, each headed on an Xvfb of its own");
+        plan.json = R"("target": {"url": )" + jsonString(target) + "}";
         return plan;
 #else
         plan.problem = "this kit was built without the browsers' session (its tree configured "
@@ -463,35 +607,65 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
         return plan;
     }
     const bool exe = isExe(target);
-    if (exe && access(target.c_str(), R_OK) != 0)
-        plan.problem = "no such file";
-    else if (exe && winePrefix().empty())
+    const Program program = programAt(target, exe);
+    if (!program.problem.empty()) {
+        plan.problem = program.problem;
+        return plan;
+    }
+    if (exe && winePrefix().empty()) {
         plan.problem = "no Wine prefix: set WINEPREFIX";
-    else if (!exe && access(target.c_str(), X_OK) != 0)
-        plan.problem = access(target.c_str(), F_OK) == 0 ? "not executable" : "no such file";
-    else
-        plan.targets.push_back(std::make_unique<BuildOnAnXServer>(target, exe ? winePrefix() : ""));
-    if (!plan.targets.empty())
-        plan.where = plan.targets[0]->where();
+        return plan;
+    }
+    plan.targets.push_back(
+        std::make_unique<BuildOnAnXServer>(program.path, exe ? winePrefix() : ""));
+    const std::string sha256 = sha256Of(program.path);
+    plan.first = "Checking " + program.path + " (" + std::to_string(program.bytes) +
+                 " bytes, SHA-256 " + sha256 + ") " + plan.targets[0]->where();
+    plan.json = R"("target": {"path": )" + jsonString(program.path) +
+                ", \"bytes\": " + std::to_string(program.bytes) +
+                ", \"sha256\": " + jsonString(sha256) + "}";
     return plan;
 }
 
-// --engine=NAME (again for another): adds the row of `engines` it names;
-// false for any other argument.
-bool engineOption(const std::string& arg, std::vector<std::size_t>& rows, std::string& problem)
+// The kit's own options, wherever they stand: --engine=NAME (again for
+// another), --json FILE; the one other argument is the target.
+struct CommandLine {
+    std::vector<std::size_t> engineRows;
+    std::string json;
+    std::vector<std::string> names;
+    std::string problem;
+};
+
+CommandLine parse(int argc, char** argv)
 {
-    const std::string option = "--engine=";
-    if (arg.rfind(option, 0) != 0)
-        return false;
-    const std::string name = arg.substr(option.size());
-    for (std::size_t i = 0; i < std::size(engines); ++i)
-        if (name == engines[i].option) {
-            if (std::find(rows.begin(), rows.end(), i) == rows.end())
-                rows.push_back(i);
-            return true;
+    CommandLine line;
+    const std::string engine = "--engine=", json = "--json";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(engine, 0) == 0) {
+            const std::string name = arg.substr(engine.size());
+            bool known = false;
+            for (std::size_t e = 0; e < std::size(engines); ++e)
+                if (name == engines[e].option) {
+                    known = true;
+                    if (std::find(line.engineRows.begin(), line.engineRows.end(), e) ==
+                        line.engineRows.end())
+                        line.engineRows.push_back(e);
+                }
+            if (!known)
+                line.problem = "unknown engine \"" + name + "\": chromium, firefox or webkit";
+        } else if (arg == json || arg.rfind(json + "=", 0) == 0) {
+            if (arg == json && i + 1 >= argc)
+                line.problem = "--json needs a file to write";
+            else
+                line.json = arg == json ? argv[++i] : arg.substr(json.size() + 1);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            line.problem = "unknown option " + arg;
+        } else {
+            line.names.push_back(arg);
         }
-    problem = "unknown engine \"" + name + "\": chromium, firefox or webkit";
-    return true;
+    }
+    return line;
 }
 
 }  // namespace
@@ -500,41 +674,64 @@ int main(int argc, char** argv)
 {
     bool help = false;
     for (int i = 1; i < argc; ++i)
-        help = help || std::string(argv[i]) == "--help" || std::string(argv[i]) == "--gtest_help";
-    ::testing::InitGoogleTest(&argc, argv);  // takes GoogleTest's flags out of argv
+        help = help || std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h";
     if (help) {
-        std::cout << '\n' << usage;
+        std::cout << usage;
         return 0;
     }
-    std::vector<std::size_t> engineRows;
-    std::vector<std::string> names;
-    std::string problem;
-    for (int i = 1; i < argc; ++i)
-        if (!engineOption(argv[i], engineRows, problem))
-            names.emplace_back(argv[i]);
-    if (!problem.empty()) {
-        std::cerr << "pelk-conformance: " << problem << '\n';
+    ::testing::InitGoogleTest(&argc, argv);  // takes GoogleTest's flags out of argv
+    const CommandLine line = parse(argc, argv);
+    if (!line.problem.empty()) {
+        std::cerr << "pelk-conformance: " << line.problem << '\n';
         return badCommandLine;
     }
-    if (names.size() != 1) {
+    if (line.names.size() != 1) {
         std::cerr << usage;
         return badCommandLine;
     }
-    const std::string& name = names[0];
-    const Plan plan = planFor(name, engineRows);
+    const std::string& name = line.names[0];
+    const Plan plan = planFor(name, line.engineRows);
     if (plan.targets.empty()) {
         std::cerr << "pelk-conformance: " << name << ": " << plan.problem << '\n';
         return plan.status;
     }
 
-    std::vector<Block> blocks;
-    for (const auto& target : plan.targets)
-        blocks.push_back(blockOf(*target));
-    for (const Block& block : blocks)
-        for (const Behaviour& b : block.behaviours)
-            registerTest(b);
+    std::vector<std::vector<Behaviour>> lists;
+    std::vector<ReportBlock> blocks;
+    for (const auto& target : plan.targets) {
+        lists.push_back(behavioursOf(*target));
+        ReportBlock block{target->heading(), target->toolkit(), {}};
+        for (const Behaviour& b : lists.back())
+            block.lines.push_back({b.suite + "." + b.name, b.what, b.toolkits});
+        blocks.push_back(std::move(block));
+    }
+    for (std::size_t i = 0; i < plan.targets.size(); ++i)
+        for (const Behaviour& b : lists[i])
+            registerTest(b, *plan.targets[i]);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    std::cout << plan.first << std::endl;
+    std::vector<std::string> notes;
+    for (const auto& target : plan.targets) {
+        if (std::string problem = target->preflight(); !problem.empty()) {
+            if (plan.targets.size() > 1)
+                problem.insert(0, "in " + target->name() + ": ");
+            reportPreflightFailure(plan.first, problem, line.json, plan.json);
+            return 1;
+        }
+    }
+    if (plan.targets[0]->heading().empty())
+        notes.push_back("First look: it stays up, opens its window " + quoted(windowTitle) +
+                        " and draws it, and writes its echo as it goes");
+    else
+        notes.emplace_back("First look: it loads, with its #canvas and #console, draws its canvas, "
+                           "writes its echo as it goes and reports its end in data-exit-status");
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
-    listeners.Append(new OneLineEach("Checking " + name + " " + plan.where, plan.notHeld, blocks));
-    return RUN_ALL_TESTS();
+    auto* report = new Report(plan.first, notes, blocks, line.json, plan.json);
+    listeners.Append(report);
+    // GoogleTest's own status counts the toolkit's behaviour too.
+    const int all = RUN_ALL_TESTS();
+    return all == 0 ? 0 : report->status();
 }

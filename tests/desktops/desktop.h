@@ -35,7 +35,7 @@ enum class Launch {
 
 struct DesktopKind {
     const char* name;     // test name and the results' key
-    const char* title;    // as the README names it
+    const char* title;    // as docs/desktops.md names it
     const char* package;  // Debian package whose version the results give
     Launch launch;
     std::vector<std::string> command;  // {home}, {runtime}, {socket}, {config} are filled in

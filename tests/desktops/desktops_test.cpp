@@ -5,7 +5,7 @@
 // recolour, F11 covers the screen and comes back, and closing it through
 // the desktop ends the viewer with status 0. What each desktop did goes to
 // $PELK_DESKTOP_RESULTS/NAME.tsv, from which scripts/desktops-table makes
-// the README's table.
+// the table of docs/desktops.md.
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ const std::vector<DesktopKind> desktops = {
 };
 // clang-format on
 
-// One row of the README's table, written when the case has passed.
+// One row of the table of docs/desktops.md, written when the case has passed.
 void writeResult(const DesktopKind& kind, const std::vector<std::string>& cells)
 {
     const char* dir = std::getenv("PELK_DESKTOP_RESULTS");

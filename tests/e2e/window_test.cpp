@@ -4,10 +4,8 @@
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include "shared/checks.h"
+#include "support/glx_visual.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -44,21 +42,11 @@ TEST(Window, IsSingleBufferedRgbaWithDepth)
 {
     ViewerSession viewer;
     ASSERT_EQ(viewer.failure(), "");
-    XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(viewer.display(), viewer.window(), &a));
-    XVisualInfo wanted{};
-    wanted.visualid = XVisualIDFromVisual(a.visual);
-    int count = 0;
-    XVisualInfo* info = XGetVisualInfo(viewer.display(), VisualIDMask, &wanted, &count);
-    ASSERT_NE(info, nullptr);
-    int doubleBuffer = -1, rgba = -1, depth = -1;
-    glXGetConfig(viewer.display(), info, GLX_DOUBLEBUFFER, &doubleBuffer);
-    glXGetConfig(viewer.display(), info, GLX_RGBA, &rgba);
-    glXGetConfig(viewer.display(), info, GLX_DEPTH_SIZE, &depth);
-    XFree(info);
-    EXPECT_EQ(doubleBuffer, 0) << "visual 0x" << std::hex << wanted.visualid;
-    EXPECT_EQ(rgba, 1);
-    EXPECT_GT(depth, 0);
+    const GlxVisual v = glxVisualOf(viewer.display(), viewer.window());
+    ASSERT_EQ(v.problem, "");
+    EXPECT_EQ(v.doubleBuffer, 0) << show(v);
+    EXPECT_EQ(v.rgba, 1) << show(v);
+    EXPECT_GT(v.depthBits, 0) << show(v);
 }
 
 TEST(Picture, ModelInItsColoursOnTheBackgroundEachLetterSets)

@@ -2,8 +2,11 @@
 // The shared behaviour checks, on any viewer under test.
 #include "shared/checks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/timing.h"
 
@@ -19,6 +22,72 @@ const struct {
     {"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},    {"h", rgb(0, 0, 0)},
     {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
     {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
+
+// The colours of the model's tip, its cap and its wall; the tip of each
+// copy faces the eye while its front is turned that way.
+const Rgb tipColours[] = {rgb(0.91, 0.68, 0.63), rgb(0.92, 0.7, 0.65)};
+
+// One patch of the tip's colours in a frame: its size and its centre.
+struct Tip {
+    int pixels;
+    double x, y;
+};
+
+// The tips in a frame of the drawing area: patches of the tip's colours
+// (4-connected), large ones first; specks of a few pixels are left out.
+std::vector<Tip> tipsIn(const std::vector<Rgb>& frame, int width, int height)
+{
+    std::vector<char> tip(frame.size(), 0);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        for (const Rgb& c : tipColours)
+            if (near(frame[i], c, 5))
+                tip[i] = 1;
+    std::vector<Tip> tips;
+    std::vector<std::size_t> todo;
+    for (std::size_t start = 0; start < frame.size(); ++start) {
+        if (!tip[start])
+            continue;
+        Tip t{0, 0, 0};
+        tip[start] = 0;
+        todo.assign(1, start);
+        while (!todo.empty()) {
+            const std::size_t i = todo.back();
+            todo.pop_back();
+            const int x = int(i % std::size_t(width)), y = int(i / std::size_t(width));
+            ++t.pixels;
+            t.x += x;
+            t.y += y;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                const std::size_t n = std::size_t(ny) * std::size_t(width) + std::size_t(nx);
+                if (tip[n]) {
+                    tip[n] = 0;
+                    todo.push_back(n);
+                }
+            }
+        }
+        if (t.pixels >= 12)
+            tips.push_back({t.pixels, t.x / t.pixels, t.y / t.pixels});
+    }
+    std::sort(tips.begin(), tips.end(),
+              [](const Tip& a, const Tip& b) { return a.pixels > b.pixels; });
+    return tips;
+}
+
+// The drawing area, read again and again until `enough` says so (given the
+// frame and its tips) or timeoutMs has passed.
+template <typename Enough>
+void readFrames(ViewerUnderTest& viewer, int timeoutMs, const Enough& enough)
+{
+    const Geometry g = viewer.geometry();
+    for (auto end = timing::after(timeoutMs); timing::Clock::now() < end;) {
+        const std::vector<Rgb> frame = viewer.pixels(0, 0, g.width, g.height);
+        if (enough(frame, tipsIn(frame, g.width, g.height)))
+            return;
+    }
+}
 
 }  // namespace
 
@@ -42,16 +111,101 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
             ADD_FAILURE() << "the background at " << at(x, y) << ": expected " << white << ", seen "
                           << viewer.pixel(x, y);
 
-    // The model turns: its colours, wherever it is now.
+    // The model turns: its colours, wherever it is now (where only part of
+    // the drawing area can be read, once it has turned into that part).
     const struct {
         const char* part;
         Rgb colour;
         int least;
     } parts[] = {{"fill", rgb(0.97, 0.83, 0.7), 5000}, {"outline", rgb(0.92, 0.78, 0.6), 200}};
-    for (const auto& p : parts)
-        if (const int n = viewer.count(p.colour); n <= p.least)
+    for (const auto& p : parts) {
+        int n = viewer.count(p.colour);
+        for (auto end = timing::after(timeoutMs); n <= p.least && timing::Clock::now() < end;
+             timing::pause(20))
+            n = viewer.count(p.colour);
+        if (n <= p.least)
             ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
                           << ": expected more than " << p.least << ", seen " << n;
+    }
+}
+
+void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs)
+{
+    // Turned about the vertical axis, the pair is as wide as both copies
+    // side by side, or as one where they line up; its height changes only
+    // as perspective makes its near parts larger (measured: by 16 %). A
+    // turn about any other axis changes its height as much as its width.
+    const Geometry g = viewer.geometry();
+    const Rgb white = rgb(1, 1, 1);
+    std::vector<Rgb> first;
+    int changed = 0, frames = 0;
+    int narrowest = g.width, widest = 0, lowest = g.height, highest = 0;
+    const int stillMs = std::min(timeoutMs, 5000);
+    const auto stillFor = timing::after(stillMs);
+    readFrames(viewer, timeoutMs, [&](const std::vector<Rgb>& frame, const std::vector<Tip>&) {
+        if (first.empty())
+            first = frame;
+        int differ = 0, left = g.width, right = -1, top = -1, bottom = -1;
+        for (std::size_t i = 0; i < frame.size() && i < first.size(); ++i) {
+            differ += !near(frame[i], first[i], 8);
+            if (near(frame[i], white, 12))
+                continue;
+            const int x = int(i % std::size_t(g.width)), y = int(i / std::size_t(g.width));
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        changed = std::max(changed, differ);
+        if (right >= 0) {
+            ++frames;
+            narrowest = std::min(narrowest, right - left + 1);
+            widest = std::max(widest, right - left + 1);
+            lowest = std::min(lowest, bottom - top + 1);
+            highest = std::max(highest, bottom - top + 1);
+        }
+        // A model that turns at all changes the picture well within this.
+        if (changed <= 500 && timing::Clock::now() > stillFor)
+            return true;
+        return changed > 500 && frames >= 40 && widest * 2 >= narrowest * 3;
+    });
+    auto between = [](int least, int most) {
+        return std::to_string(least) + " and " + std::to_string(most) + " pixels";
+    };
+    if (changed <= 500)
+        ADD_FAILURE() << "frames for " << stillMs / 1000
+                      << " s: expected the picture to change as the model turns, seen at most "
+                      << changed << " pixels differ from the first frame";
+    else if (highest * 5 > lowest * 7)
+        ADD_FAILURE() << "the model's height, frame to frame: expected it to stay within 40 %, as "
+                         "a turn about the vertical axis keeps it, seen it between "
+                      << between(lowest, highest);
+    else if (widest * 2 < narrowest * 3)
+        ADD_FAILURE() << "the model's width in frames for " << timeoutMs / 1000
+                      << " s: expected it to change by half or more, as a turn about the "
+                         "vertical axis changes it, seen it between "
+                      << between(narrowest, widest);
+}
+
+void expectTwoCopiesSideBySide(ViewerUnderTest& viewer, int timeoutMs)
+{
+    // Two tips as large as each other within a factor of 3, within a tip's
+    // height of one row, further apart than a tip's width.
+    std::size_t most = 0;
+    bool found = false;
+    readFrames(viewer, timeoutMs, [&](const std::vector<Rgb>&, const std::vector<Tip>& tips) {
+        most = std::max(most, tips.size());
+        if (tips.size() == 2 && tips[1].pixels * 3 >= tips[0].pixels) {
+            const double size = std::sqrt(double(tips[0].pixels));
+            found =
+                std::abs(tips[0].y - tips[1].y) < size && std::abs(tips[0].x - tips[1].x) > size;
+        }
+        return found;
+    });
+    if (!found)
+        ADD_FAILURE() << "two copies of the model in frames for " << timeoutMs / 1000
+                      << " s: expected two tips side by side (in " << tipColours[0] << " and "
+                      << tipColours[1] << "), seen at most " << most << " at once";
 }
 
 void expectModelOnEachBackground(ViewerUnderTest& viewer)
@@ -100,7 +254,7 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
     const std::string f11 = "Pressed F11\n";
     viewer.tap("F11");
     if (const std::string seen = viewer.settle(); seen != f11)
-        ADD_FAILURE() << "the echo of F11: expected " << quoted(f11) << ", seen " << quoted(seen);
+        ADD_FAILURE() << "the echo of F11: " << expectedSeen(f11, seen);
     const Geometry screen = viewer.screen();
     if (!viewer.waitForGeometry(screen))
         ADD_FAILURE() << "full screen: expected " << show(screen) << ", seen "
@@ -122,8 +276,8 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
     const std::string again = browserKeepsIt ? "" : f11;
     if (const std::string seen = viewer.settle(); seen != again)
         ADD_FAILURE() << "the echo of F11 again"
-                      << (browserKeepsIt ? " (in full screen the browser keeps F11)" : "")
-                      << ": expected " << quoted(again) << ", seen " << quoted(seen);
+                      << (browserKeepsIt ? " (in full screen the browser keeps F11)" : "") << ": "
+                      << expectedSeen(again, seen);
     if (!viewer.waitForGeometry(opened))
         ADD_FAILURE() << "back from full screen: expected " << show(opened) << ", seen "
                       << show(viewer.geometry());
@@ -167,7 +321,7 @@ void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerUnderTest& viewer, int 
     viewer.tap("F1");
     const std::string disabled = "Repeats disabled\n";
     if (const std::string seen = viewer.settle(); seen != disabled)
-        ADD_FAILURE() << "F1: expected " << quoted(disabled) << ", seen " << quoted(seen);
+        ADD_FAILURE() << "F1: " << expectedSeen(disabled, seen);
     expectEchoes("after F1", "a", letter, true);
     expectEchoes("after F1", "Left", "Pressed Left\n", true);
 
@@ -175,8 +329,7 @@ void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerUnderTest& viewer, int 
     // switches them off again, and the later repeats are dropped.
     const std::string twice = "Repeats enabled\nRepeats disabled\n";
     if (const std::string seen = holdFor700Ms("F1"); seen != twice)
-        ADD_FAILURE() << "F1 held with repeats off: expected " << quoted(twice) << ", seen "
-                      << quoted(seen);
+        ADD_FAILURE() << "F1 held with repeats off: " << expectedSeen(twice, seen);
 }
 
 // Escape, even with Shift held, writes nothing and ends the viewer with

@@ -27,6 +27,15 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer);
 // on, and Escape ends it with status 0.
 void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves);
 
+// The model turns: frames apart differ, and the tips of its copies move
+// across, as a turn about the vertical axis moves them. Frames are read
+// for at most timeoutMs.
+void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs = 12000);
+
+// Two copies of the model side by side: in some frame within timeoutMs, two
+// tips of about one size at about one height, apart.
+void expectTwoCopiesSideBySide(ViewerUnderTest& viewer, int timeoutMs = 12000);
+
 // From `opened` (600 x 560): F11 covers the screen, drawn to its far
 // corner, and F11 again brings the drawing area back there (in Chromium and
 // Firefox the browser's own F11 does that, unseen by the viewer).

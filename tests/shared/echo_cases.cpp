@@ -31,6 +31,9 @@ auto chord(const std::vector<const char*>& modifiers, const char* key)
 
 const std::string at = " at position : (120,45)\n";
 
+// Case::toolkits, by name.
+constexpr bool toolkits = true;
+
 // Windows reads Ctrl and Alt held together as AltGr, and AltGr with these
 // keys types nothing, so the toolkit has no character to report.
 const Difference altGr{
@@ -67,8 +70,16 @@ void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases)
                           << (differs
                                   ? " (on "s + platformName(platform) + ": " + differs->why + ")"
                                   : ""s)
-                          << ": expected " << quoted(expected) << ", seen " << quoted(seen);
+                          << ": " << expectedSeen(expected, seen);
     }
+}
+
+std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkitsOwn)
+{
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [toolkitsOwn](const Case& c) { return c.toolkits != toolkitsOwn; }),
+                cases.end());
+    return cases;
 }
 
 std::vector<Case> characterKeyCases()
@@ -79,17 +90,31 @@ std::vector<Case> characterKeyCases()
         {"punctuation", tap("comma"), "Pressed key : ," + at},
         {"upper case, Shift let go last", chord({"Shift_L"}, "q"),
          "Pressed key : Q" + at + "Shift Held\n"},
-        {"Ctrl with a letter is a control byte", chord({"Control_L"}, "a"),
-         "Pressed key : \x01" + at + "Ctrl Held\n"},
-        {"Ctrl with j breaks the line", chord({"Control_L"}, "j"),
-         "Pressed key : \n" + at + "Ctrl Held\n"},
-        {"Alt with a letter", chord({"Alt_L"}, "a"), "Pressed key : a" + at + "Alt Held\n"},
-        {"Shift and Ctrl: no modifier line", chord({"Shift_L", "Control_L"}, "a"),
-         "Pressed key : \x01" + at},
+        {"Ctrl with a letter is a control byte",
+         chord({"Control_L"}, "a"),
+         "Pressed key : \x01" + at + "Ctrl Held\n",
+         {},
+         toolkits},
+        {"Ctrl with j breaks the line",
+         chord({"Control_L"}, "j"),
+         "Pressed key : \n" + at + "Ctrl Held\n",
+         {},
+         toolkits},
+        {"Alt with a letter",
+         chord({"Alt_L"}, "a"),
+         "Pressed key : a" + at + "Alt Held\n",
+         {},
+         toolkits},
+        {"Shift and Ctrl: no modifier line",
+         chord({"Shift_L", "Control_L"}, "a"),
+         "Pressed key : \x01" + at,
+         {},
+         toolkits},
         {"Shift, Ctrl and Alt: no modifier line",
          chord({"Shift_L", "Control_L", "Alt_L"}, "c"),
          "Pressed key : \x03" + at,
-         {altGr}},
+         {altGr},
+         toolkits},
         {"Backspace", tap("BackSpace"), "Pressed Backspace\n"},
         {"Tab", tap("Tab"), "Pressed Tab\n"},
         {"Enter", tap("Return"), "Pressed Enter\n"},
@@ -99,11 +124,13 @@ std::vector<Case> characterKeyCases()
          "Pressed Enter\nCtrl Held\n",
          {{{Platform::Windows},
            "Pressed key : \n" + at + "Ctrl Held\n",
-           "Ctrl+Enter types a line feed there"}}},
+           "Ctrl+Enter types a line feed there"}},
+         toolkits},
         {"Backspace with Ctrl and Alt",
          chord({"Control_L", "Alt_L"}, "BackSpace"),
          "Pressed Backspace\n",
-         {altGr}},
+         {altGr},
+         toolkits},
         {"modifiers alone",
          [](ViewerUnderTest& v) {
              for (const char* m : {"Shift_L", "Control_L", "Alt_L", "Shift_R", "Control_R"})
@@ -157,8 +184,11 @@ std::vector<Case> actionLetterCases()
                          },
                          lifted + lifted});
     }
-    cases.push_back(
-        {"Alt held: the release still acts", chord({"Alt_L"}, "g"), "Alt Held\n`g' key lifted\n"});
+    cases.push_back({"Alt held: the release still acts",
+                     chord({"Alt_L"}, "g"),
+                     "Alt Held\n`g' key lifted\n",
+                     {},
+                     toolkits});
     cases.push_back({"Shift held through the release", chord({"Shift_L"}, "b"),
                      "Pressed key : B" + at + "Shift Held\n"});
     cases.push_back({"Shift let go before the release",

@@ -26,6 +26,10 @@ struct Case {
     std::function<void(ViewerUnderTest&)> input;
     std::string echo;                      // as the Linux build writes it
     std::vector<Difference> differs = {};  // where and why another platform writes another
+    // The byte the key gives is the toolkit's choice (freeglut on X11's
+    // here): Ctrl's control bytes, Alt leaving the character, Ctrl+Enter. A
+    // build on another toolkit may give others and still be right.
+    bool toolkits = false;
 };
 
 // Puts the pointer at (120, 45) in the drawing area and takes the echo so
@@ -34,6 +38,9 @@ struct Case {
 // the case, and the expected and the seen echo in quotes; a case not sent
 // on the platform is named on standard output, with its reason.
 void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases);
+
+// The cases whose bytes are the toolkit's (toolkitsOwn), or the others.
+std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkitsOwn);
 
 std::vector<Case> characterKeyCases();
 std::vector<Case> positionCases();

@@ -66,35 +66,13 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
             return;
         }
     }
-    std::string displayName = options.displayName;
-    std::vector<std::string> env = options.displayEnv;
-    if (displayName.empty()) {
-        server_ = std::make_unique<XServer>();
-        if (server_->display().empty()) {
-            failure_ = "Xvfb did not start";
-            return;
-        }
-        displayName = server_->display();
-        env = {"DISPLAY=" + displayName};
-    }
-    const std::string displayEnv = "DISPLAY=" + displayName;
-    dpy_ = XOpenDisplay(displayName.c_str());
-    if (!dpy_) {
-        failure_ = "cannot open " + displayName;
+    if (!display_.start(options.displayName, options.windowManager, options.server)) {
+        failure_ = display_.failure();
         return;
     }
-    XSetErrorHandler(ignoreXErrors);
-
-    if (options.windowManager) {
-        wm_ = spawn({"openbox", "--sm-disable"}, {displayEnv});
-        bool up = false;
-        for (auto end = after(10000); !up && Clock::now() < end; pause(20))
-            up = supportingWindowManager(dpy_) != 0;
-        if (!up || !windowManagerTakesWindows(dpy_, 10000)) {
-            failure_ = up ? "openbox did not take a new window" : "openbox did not start";
-            return;
-        }
-    }
+    std::vector<std::string> env = options.displayName.empty()
+                                       ? std::vector<std::string>{"DISPLAY=" + display_.name()}
+                                       : options.displayEnv;
 
     std::vector<std::string> command = options.wrapper;
     command.push_back(options.viewer.empty() ? viewerPath() : options.viewer);
@@ -110,7 +88,7 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
     for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20)) {
-        window_ = findWindowByName(dpy_, DefaultRootWindow(dpy_), "01~ Pelk Viewer");
+        window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), "01~ Pelk Viewer");
         // One that failed is not waited for; a wrapper may end with status
         // 0 once it has started the viewer (wine's start does).
         if (!window_ && reap(0).kind != Ending::Running && ending_.code != 0)
@@ -137,13 +115,9 @@ ViewerSession::~ViewerSession()
 {
     if (viewer_.pid > 0 && ending_.kind == Ending::Running)
         stop(viewer_.pid);
-    for (int fd : {viewer_.out, viewer_.err, wm_.out, wm_.err})
+    for (int fd : {viewer_.out, viewer_.err})
         if (fd >= 0)
             close(fd);
-    stop(wm_.pid);
-    if (dpy_)
-        XCloseDisplay(dpy_);
-    server_.reset();
 }
 
 void ViewerSession::closeStdoutPipe()
@@ -153,27 +127,27 @@ void ViewerSession::closeStdoutPipe()
     viewer_.out = -1;
 }
 
-void ViewerSession::sync() const { XSync(dpy_, False); }
+void ViewerSession::sync() const { XSync(dpy(), False); }
 
-Geometry ViewerSession::geometry() { return x11::placeOf(dpy_, window_); }
+Geometry ViewerSession::geometry() { return x11::placeOf(dpy(), window_); }
 
 Geometry ViewerSession::screen()
 {
     // The root's size now: DisplayWidth() keeps the size at connection.
     XWindowAttributes root{};
-    XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
+    XGetWindowAttributes(dpy(), DefaultRootWindow(dpy()), &root);
     return {0, 0, root.width, root.height};
 }
 
 std::vector<Rgb> ViewerSession::pixels(int x, int y, int width, int height)
 {
-    return x11::pixels(dpy_, window_, x, y, width, height);
+    return x11::pixels(dpy(), window_, x, y, width, height);
 }
 
 bool ViewerSession::viewable() const
 {
     XWindowAttributes a;
-    return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(dpy(), window_, &a) && a.map_state == IsViewable;
 }
 
 Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs)
@@ -199,7 +173,7 @@ std::string ViewerSession::property(const char* name, Atom type) const
     unsigned long items, left;
     unsigned char* data = nullptr;
     std::string value;
-    if (XGetWindowProperty(dpy_, window_, XInternAtom(dpy_, name, False), 0, 1 << 20, False, type,
+    if (XGetWindowProperty(dpy(), window_, XInternAtom(dpy(), name, False), 0, 1 << 20, False, type,
                            &actual, &format, &items, &left, &data) == Success &&
         data) {
         if (format == 8)
@@ -213,36 +187,36 @@ std::string ViewerSession::property(const char* name, Atom type) const
 
 void ViewerSession::focus()
 {
-    XRaiseWindow(dpy_, window_);
-    XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+    XRaiseWindow(dpy(), window_);
+    XSetInputFocus(dpy(), window_, RevertToParent, CurrentTime);
     sync();
 }
 
 void ViewerSession::activate()
 {
-    sendToRoot(dpy_, window_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a user's click
+    sendToRoot(dpy(), window_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a user's click
     sync();
 }
 
 void ViewerSession::pointer(int x, int y)
 {
     Geometry g = geometry();
-    x11::moveTo(dpy_, g.x + x, g.y + y);
+    x11::moveTo(dpy(), g.x + x, g.y + y);
     if (separateMoves_)
         tap("Shift_R");  // the viewer echoes nothing for a lone modifier
 }
 
-void ViewerSession::press(const char* keysym) { x11::key(dpy_, keysym, true); }
+void ViewerSession::press(const char* keysym) { x11::key(dpy(), keysym, true); }
 
-void ViewerSession::release(const char* keysym) { x11::key(dpy_, keysym, false); }
+void ViewerSession::release(const char* keysym) { x11::key(dpy(), keysym, false); }
 
-void ViewerSession::buttonDown(unsigned button) { x11::button(dpy_, button, true); }
+void ViewerSession::buttonDown(unsigned button) { x11::button(dpy(), button, true); }
 
-void ViewerSession::buttonUp(unsigned button) { x11::button(dpy_, button, false); }
+void ViewerSession::buttonUp(unsigned button) { x11::button(dpy(), button, false); }
 
 void ViewerSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 {
-    x11::autoRepeat(dpy_, delayMs, intervalMs);
+    x11::autoRepeat(dpy(), delayMs, intervalMs);
 }
 
 bool ViewerSession::readMore(int timeoutMs)
@@ -323,7 +297,7 @@ Ending ViewerSession::reap(int timeoutMs)
 
 void ViewerSession::closeThroughWindowManager()
 {
-    sendToRoot(dpy_, window_, "_NET_CLOSE_WINDOW", CurrentTime, 2);  // 2: as a pager's click
+    sendToRoot(dpy(), window_, "_NET_CLOSE_WINDOW", CurrentTime, 2);  // 2: as a pager's click
     sync();
 }
 
@@ -333,10 +307,10 @@ void ViewerSession::closeWithDeleteWindow()
     e.xclient.type = ClientMessage;
     e.xclient.window = window_;
     e.xclient.format = 32;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    e.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
+    e.xclient.data.l[0] = long(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, window_, False, NoEventMask, &e);
+    XSendEvent(dpy(), window_, False, NoEventMask, &e);
     sync();
 }
 
@@ -350,42 +324,30 @@ std::string ViewerSession::errors()  // NOLINT(readability-make-member-function-
     return text;
 }
 
-void ViewerSession::killXServer()
-{
-    // Our own connection would take this process down with it (Xlib exits
-    // on a lost connection), so it goes first.
-    if (dpy_)
-        XCloseDisplay(dpy_);
-    dpy_ = nullptr;
-    if (server_)
-        server_->crash();
-}
+void ViewerSession::killXServer() { display_.killServer(); }
 
 void ViewerSession::killWindowManager()
 {
-    if (wm_.pid <= 0)
+    if (!display_.killWindowManager())
         return;
-    kill(wm_.pid, SIGKILL);
-    waitpid(wm_.pid, nullptr, 0);
-    wm_.pid = -1;
     // The server hands the window back to the root only once it has seen the
     // connection close, some time after the process is gone; input sent
     // before that could be lost with the focus of the unmapped frame.
     for (auto end = after(5000); Clock::now() < end; pause(10)) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
-        if (XQueryTree(dpy_, window_, &root, &parent, &children, &n) && children)
+        if (XQueryTree(dpy(), window_, &root, &parent, &children, &n) && children)
             XFree(children);
         XWindowAttributes a{};
-        if (parent == root && XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable)
+        if (parent == root && XGetWindowAttributes(dpy(), window_, &a) && a.map_state == IsViewable)
             return;
     }
 }
 
 bool ViewerSession::setScreenSize(int width, int height)
 {
-    Window root = DefaultRootWindow(dpy_);
-    XRRScreenResources* res = XRRGetScreenResources(dpy_, root);
+    Window root = DefaultRootWindow(dpy());
+    XRRScreenResources* res = XRRGetScreenResources(dpy(), root);
     if (!res || res->noutput < 1 || res->ncrtc < 1) {
         if (res)
             XRRFreeScreenResources(res);
@@ -404,20 +366,20 @@ bool ViewerSession::setScreenSize(int width, int height)
         info.height = unsigned(height);
         info.name = name.data();
         info.nameLength = unsigned(name.size());
-        mode = XRRCreateMode(dpy_, root, &info);
-        XRRAddOutputMode(dpy_, output, mode);
+        mode = XRRCreateMode(dpy(), root, &info);
+        XRRAddOutputMode(dpy(), output, mode);
     }
     // The screen must hold the output's mode at every step: shrink the mode
     // first and then the screen, or grow the screen first.
     auto screenTo = [&] {
-        XRRSetScreenSize(dpy_, root, width, height, width * 254 / 960, height * 254 / 960);
+        XRRSetScreenSize(dpy(), root, width, height, width * 254 / 960, height * 254 / 960);
     };
     XWindowAttributes now{};
-    XGetWindowAttributes(dpy_, root, &now);  // DisplayWidth() keeps the size at connection
+    XGetWindowAttributes(dpy(), root, &now);  // DisplayWidth() keeps the size at connection
     bool growing = width > now.width || height > now.height;
     if (growing)
         screenTo();
-    Status s = XRRSetCrtcConfig(dpy_, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+    Status s = XRRSetCrtcConfig(dpy(), res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
                                 &output, 1);
     if (!growing)
         screenTo();

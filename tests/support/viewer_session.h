@@ -12,14 +12,13 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/session_display.h"
 #include "support/viewer_under_test.h"
-#include "support/xserver.h"
 
 // How a session starts, each setting by name:
 //   ViewerSession viewer(SessionOptions().withWindowManager().withArgs({"-geometry", "10x10"}));
@@ -39,9 +38,10 @@ struct SessionOptions {
     int closedFd = -1;           // a standard descriptor the viewer starts without
     int startTimeoutMs = 20000;  // for its window to appear, and again to be drawn
     // A display that is already there (a desktop's), and the entries a
-    // client needs for it; empty: a private Xvfb of the session's own.
+    // client needs for it; empty: a private server of the session's own.
     std::string displayName;
     std::vector<std::string> displayEnv;
+    XServerOptions server;  // that private server: Xvfb at 1280x1024x24 unless set
 
     SessionOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
     SessionOptions& withViewer(std::string path) { return set(viewer, std::move(path)); }
@@ -52,6 +52,7 @@ struct SessionOptions {
     SessionOptions& withStdout(int fd) { return set(stdoutFd, fd); }
     SessionOptions& withClosedDescriptor(int fd) { return set(closedFd, fd); }
     SessionOptions& withStartTimeout(int ms) { return set(startTimeoutMs, ms); }
+    SessionOptions& withServer(XServerOptions o) { return set(server, std::move(o)); }
     SessionOptions& onDisplay(std::string name, std::vector<std::string> clientEnv)
     {
         displayEnv = std::move(clientEnv);
@@ -99,7 +100,7 @@ public:
     Ending waitForEnd(int timeoutMs = 10000) override;
 
     // What X11 alone has.
-    Display* display() const { return dpy_; }
+    Display* display() const { return dpy(); }
     Window window() const { return window_; }
     pid_t pid() const { return viewer_.pid; }
     // The console reader goes away: the pipe's reading end is closed.
@@ -135,11 +136,11 @@ private:
     // What waitForEnd() does, for the constructor too (no virtual call there).
     Ending reap(int timeoutMs);
 
+    Display* dpy() const { return display_.display(); }
+
     Platform platform_ = Platform::Linux;
-    std::unique_ptr<XServer> server_;
-    Child wm_;
+    SessionDisplay display_;
     Child viewer_;
-    Display* dpy_ = nullptr;
     Window window_ = 0;
     std::string output_;
     std::string failure_;

@@ -10,7 +10,10 @@
 struct Rgb {
     int r, g, b;
 };
-std::ostream& operator<<(std::ostream& out, const Rgb& c);  // "(R, G, B)"
+// "(0.71, 1, 0.89) as bytes (181, 255, 227)": the 0-1 form GL colours are
+// written in, beside the 8-bit channels read back; "unreadable" for a pixel
+// that could not be read.
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
 // Each channel within `tolerance` of the other's.
 bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
 Rgb rgb(double r, double g, double b);  // a GL colour as 8-bit channels
@@ -35,3 +38,11 @@ std::string show(const Ending& e);  // "status 0", "killed by signal 9", "still 
 // line breaks, control bytes and bytes beyond ASCII written out
 // ("Pressed key : \x01 at position : (1,2)\n").
 std::string quoted(const std::string& text);
+
+// Where `seen` first differs from `expected`, for a reader to find it in a
+// long echo: "first difference at line 2, column 15: expected \"x\", seen
+// \"X\"" (the byte of each, quoted), or that one ends there where the other
+// goes on. Empty if they are the same.
+std::string firstDifference(const std::string& expected, const std::string& seen);
+// "expected \"...\", seen \"...\"", and where they first differ after a "; ".
+std::string expectedSeen(const std::string& expected, const std::string& seen);

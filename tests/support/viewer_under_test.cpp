@@ -4,6 +4,7 @@
 #include "support/viewer_under_test.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "support/timing.h"
@@ -14,7 +15,21 @@ using timing::pause;
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
-    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
+    if (c.r < 0 || c.g < 0 || c.b < 0)
+        return out << "unreadable";
+    // Two decimals give back each byte a GL colour of two decimals makes.
+    auto unit = [](int byte) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%.2f", byte / 255.0);
+        std::string s = text;
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+        return s;
+    };
+    return out << '(' << unit(c.r) << ", " << unit(c.g) << ", " << unit(c.b) << ") as bytes ("
+               << c.r << ", " << c.g << ", " << c.b << ')';
 }
 
 bool near(const Rgb& a, const Rgb& b, int tolerance)
@@ -67,6 +82,36 @@ std::string quoted(const std::string& text)
         }
     }
     return out + "\"";
+}
+
+std::string firstDifference(const std::string& expected, const std::string& seen)
+{
+    std::size_t at = 0;
+    while (at < expected.size() && at < seen.size() && expected[at] == seen[at])
+        ++at;
+    if (at == expected.size() && at == seen.size())
+        return {};
+    const std::size_t lineStart = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        line += expected[i] == '\n';
+    const std::string where =
+        "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+    if (at == seen.size())
+        return "seen ends at " + where + ", where " + quoted(expected.substr(at, 40)) +
+               (expected.size() - at > 40 ? "..." : "") + " was expected";
+    if (at == expected.size())
+        return "seen goes on at " + where + " with " + quoted(seen.substr(at, 40)) +
+               (seen.size() - at > 40 ? "..." : "");
+    return "first difference at " + where + ": expected " + quoted(expected.substr(at, 1)) +
+           ", seen " + quoted(seen.substr(at, 1));
+}
+
+std::string expectedSeen(const std::string& expected, const std::string& seen)
+{
+    const std::string difference = firstDifference(expected, seen);
+    return "expected " + quoted(expected) + ", seen " + quoted(seen) +
+           (difference.empty() ? "" : "; " + difference);
 }
 
 const char* platformName(Platform p)
@@ -136,7 +181,7 @@ Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }
 bool ViewerUnderTest::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
 {
     for (auto end = after(timeoutMs); Clock::now() < end && failure().empty(); pause(10))
-        if (near(pixel(x, y), expected))
+        if (near(pixel(x, y), expected, 3 + channelSlack()))
             return true;
     return false;
 }
@@ -146,7 +191,7 @@ int ViewerUnderTest::count(const Rgb& colour)
     const Geometry g = geometry();
     int n = 0;
     for (const Rgb& c : pixels(0, 0, g.width, g.height))
-        n += near(c, colour, 2);
+        n += near(c, colour, 2 + channelSlack());
     return n;
 }
 

@@ -58,6 +58,9 @@ public:
     bool waitForPixel(int x, int y, const Rgb& expected, int timeoutMs = 10000);
     // Pixels of the whole drawing area within 2 of `colour` in each channel.
     int count(const Rgb& colour);
+    // How much further a channel may be off where the screen keeps fewer
+    // than 8 bits of it; waitForPixel() and count() allow it.
+    virtual int channelSlack() const { return 0; }
 
     // The drawing area on the screen, and the screen it is on.
     virtual Geometry geometry() = 0;

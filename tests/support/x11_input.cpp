@@ -78,11 +78,23 @@ std::vector<Rgb> pixels(Display* dpy, Window window, int x, int y, int width, in
         XGetImage(dpy, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
         return out;
+    // Each channel by the visual's mask, scaled to 8 bits: a 16-bit screen
+    // keeps 5, 6 and 5 of them.
+    auto channel = [](unsigned long p, unsigned long mask) {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const unsigned long top = mask >> shift;
+        return int((((p & mask) >> shift) * 255 + top / 2) / top);
+    };
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
             unsigned long p = XGetPixel(image, col, row);
             out[std::size_t(row) * std::size_t(width) + std::size_t(col)] = {
-                int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+                channel(p, image->red_mask), channel(p, image->green_mask),
+                channel(p, image->blue_mask)};
         }
     XDestroyImage(image);
     return out;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Xvfb started and stopped for one test.
+// An X server started and stopped for one test.
 #include "xserver.h"
 
 #include <csignal>
@@ -18,9 +18,55 @@
 
 XServer::XServer(const std::string& screen)
 {
+    const std::vector<std::string> command = {"Xvfb", "-screen", "0", screen};
+    start(command, "");
+}
+
+const char* serverName(XServerOptions::Kind kind)
+{
+    switch (kind) {
+    case XServerOptions::Xephyr: return "Xephyr";
+    case XServerOptions::Xvnc: return "Xvnc";
+    default: return "Xvfb";
+    }
+}
+
+XServer::XServer(const XServerOptions& options)
+{
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    const std::string depth = std::to_string(options.depth);
+    std::vector<std::string> command;
+    std::string hostDisplay;
+    switch (options.kind) {
+    case XServerOptions::Xvfb: command = {"Xvfb", "-screen", "0", size + "x" + depth}; break;
+    case XServerOptions::Xephyr:
+        host_ = std::make_unique<XServer>(size + "x24");
+        if (host_->display().empty())
+            return;
+        hostDisplay = host_->display();
+        command = {"Xephyr", "-screen", size + "x" + depth};
+        break;
+    case XServerOptions::Xvnc:
+        command = {"Xvnc",           "-geometry", size,       "-depth", depth,
+                   "-SecurityTypes", "None",      "-rfbport", "-1"};
+        break;
+    }
+    command.insert(command.end(), options.args.begin(), options.args.end());
+    start(command, hostDisplay);
+}
+
+void XServer::start(const std::vector<std::string>& command, const std::string& hostDisplay)
+{
     int fds[2];
     if (pipe(fds) != 0)
         return;
+    std::vector<std::string> argv = command;
+    argv.insert(argv.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"});
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -34,9 +80,9 @@ XServer::XServer(const std::string& screen)
         // A preload meant for the program under test (the sanitizer build
         // keeps the GL driver loaded that way) is not the server's business.
         unsetenv("LD_PRELOAD");
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        if (!hostDisplay.empty())
+            setenv("DISPLAY", hostDisplay.c_str(), 1);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);

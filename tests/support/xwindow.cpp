@@ -10,25 +10,123 @@
 #include <thread>
 #include <vector>
 
+std::string titleOf(Display* dpy, Window window)
+{
+    std::string title;
+    char* name = nullptr;
+    if (XFetchName(dpy, window, &name) && name) {
+        title = name;
+        XFree(name);
+        return title;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                           utf8, &type, &format, &items, &left, &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+    }
+    return title;
+}
+
+std::vector<Window> childrenOf(Display* dpy, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    std::vector<Window> list;
+    if (XQueryTree(dpy, window, &root, &parent, &children, &n) && children) {
+        list.assign(children, children + n);
+        XFree(children);
+    }
+    return list;
+}
+
 Window findWindowByName(Display* dpy, Window from, const char* name)
 {
-    char* title = nullptr;
-    if (XFetchName(dpy, from, &title) && title) {
-        bool match = std::string(title) == name;
-        XFree(title);
-        if (match)
-            return from;
+    if (titleOf(dpy, from) == name)
+        return from;
+    for (Window child : childrenOf(dpy, from))
+        if (Window found = findWindowByName(dpy, child, name))
+            return found;
+    return 0;
+}
+
+bool hasWmState(Display* dpy, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "WM_STATE", False), 0, 2, False,
+                           AnyPropertyType, &type, &format, &items, &left, &data) != Success ||
+        !data)
+        return false;
+    XFree(data);
+    return type != None && items > 0;
+}
+
+Window clientOf(Display* dpy, Window top)
+{
+    std::vector<Window> queue = {top};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        if (hasWmState(dpy, queue[i]))
+            return queue[i];
+        const std::vector<Window> children = childrenOf(dpy, queue[i]);
+        queue.insert(queue.end(), children.begin(), children.end());
     }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, from, &root, &parent, &children, &count))
+    return top;  // no window manager
+}
+
+std::vector<TopWindow> topWindows(Display* dpy)
+{
+    std::vector<TopWindow> windows;
+    for (Window top : childrenOf(dpy, DefaultRootWindow(dpy))) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy, top, &a) || a.map_state != IsViewable)
+            continue;
+        const Window client = clientOf(dpy, top);
+        windows.push_back({top, client, a.width, a.height, titleOf(dpy, client)});
+    }
+    return windows;
+}
+
+Window topWindowTitled(Display* dpy, const std::string& prefix)
+{
+    if (prefix.empty())
         return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = findWindowByName(dpy, children[i], name);
-    if (children)
-        XFree(children);
-    return found;
+    for (const TopWindow& w : topWindows(dpy))
+        if (w.title.rfind(prefix, 0) == 0)
+            return w.client;
+    return 0;
+}
+
+Window largestTopWindow(Display* dpy, int minWidth)
+{
+    Window largest = 0;
+    long area = 0;
+    for (const TopWindow& w : topWindows(dpy))
+        if (w.width > minWidth && long(w.width) * w.height > area) {
+            area = long(w.width) * w.height;
+            largest = w.client;
+        }
+    return largest;
+}
+
+std::string listTopWindows(Display* dpy, Window named, const std::string& name)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focused, &revert);
+    std::string list;
+    for (const TopWindow& w : topWindows(dpy))
+        list += (list.empty() ? "\"" : ", \"") + w.title + "\" " + std::to_string(w.width) + "x" +
+                std::to_string(w.height) + (focused == w.client || focused == w.top ? " *" : "") +
+                (w.client == named ? " " + name : "");
+    return list.empty() ? "none" : list;
 }
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -90,7 +188,6 @@ Window supportingWindowManager(Display* dpy)
 bool windowManagerTakesWindows(Display* dpy, int timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
-    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     auto nextProbe = Clock::now();
     std::vector<Window> probes;
@@ -105,18 +202,8 @@ bool windowManagerTakesWindows(Display* dpy, int timeoutMs)
             probes.push_back(probe);
             nextProbe = Clock::now() + std::chrono::seconds(1);
         }
-        for (Window probe : probes) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, left = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(dpy, probe, wmState, 0, 2, False, AnyPropertyType, &type,
-                                   &format, &items, &left, &data) == Success &&
-                data) {
-                taken = taken || items > 0;
-                XFree(data);
-            }
-        }
+        for (Window probe : probes)
+            taken = taken || hasWmState(dpy, probe);
         if (!taken)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

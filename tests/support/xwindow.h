@@ -5,10 +5,43 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
+
+// A window's title: WM_NAME, or _NET_WM_NAME where a program sets that
+// alone; empty if it has none. Its children, bottom first.
+std::string titleOf(Display* dpy, Window window);
+std::vector<Window> childrenOf(Display* dpy, Window window);
 
 // The first window, depth first from `from`, whose title is `name`; 0 if none.
 Window findWindowByName(Display* dpy, Window from, const char* name);
+
+// Whether a window manager has taken the window: it gives each of its
+// clients ICCCM's WM_STATE.
+bool hasWmState(Display* dpy, Window window);
+// The program's own window in a top-level one: under a window manager the
+// top level is its frame, and the client is the window inside it that has
+// WM_STATE; without one, the top level itself.
+Window clientOf(Display* dpy, Window top);
+
+// A window mapped at the top of the screen: the window itself (a window
+// manager's frame, or the client where there is none), the client in it,
+// its size and the client's title.
+struct TopWindow {
+    Window top;
+    Window client;
+    int width;
+    int height;
+    std::string title;
+};
+std::vector<TopWindow> topWindows(Display* dpy);
+// The client of the top window whose title begins with `prefix`, and of
+// the largest one wider than minWidth; 0 if none.
+Window topWindowTitled(Display* dpy, const std::string& prefix);
+Window largestTopWindow(Display* dpy, int minWidth);
+// The top windows, for a failure: each one's title and size, "*" at the
+// one with the keyboard's focus and " NAME" at `named`.
+std::string listTopWindows(Display* dpy, Window named, const std::string& name);
 
 // An error handler for connections that look at windows which may go at
 // any moment: errors are expected there, not fatal.

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-#include "browser_session.h"
+#include "browser/browser_session.h"
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"

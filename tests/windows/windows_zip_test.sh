@@ -19,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=scripts/lib.sh
-. "$here/../scripts/lib.sh"
+. "$source_dir/scripts/lib.sh"
 require_commands wrestool icotool x86_64-w64-mingw32-objdump strings
 
 name=$(basename "$zip" .zip)

@@ -12,14 +12,14 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "browser/browser_driver.h"
+#include "browser/page_input.h"
+#include "support/session_display.h"
 #include "support/viewer_under_test.h"
-#include "support/xserver.h"
 
 // How a page session starts, each setting by name:
 //   BrowserSession page(Platform::Firefox, PageOptions().withFile(path));
@@ -71,7 +71,7 @@ private:
 class BrowserSession final : public ViewerUnderTest {
 public:
     explicit BrowserSession(Platform engine, const PageOptions& options = {});
-    ~BrowserSession() override;
+    ~BrowserSession() override = default;  // the browser first, then its display
     BrowserSession(const BrowserSession&) = delete;
     BrowserSession& operator=(const BrowserSession&) = delete;
 
@@ -116,40 +116,35 @@ public:
     // The page's messages at the console's error level and its uncaught
     // errors since the last call, one a line.
     std::string errors();
-    const std::string& version() const { return version_; }  // the browser's
-    int loadMs() const { return loadMs_; }                   // navigation to the page's load
+    const std::string& version() const { return driver_.version(); }  // the browser's
+    int loadMs() const { return loadMs_; }  // navigation to the page's load
 
 private:
-    std::string call(const std::string& json);  // the result, or failure_ set and empty
-    bool readLine(std::string& line, int timeoutMs);
+    // The display (unless headless), the browser on it, and the page opened,
+    // with its canvas #canvas and its #console (named where it lacks them).
     bool start(const PageOptions& options);
     // The browser's window, where the page lies on the screen, and the
     // keyboard given to the canvas (proven by an echo where it runs).
     bool findPage(bool running);
-    void sendButton(unsigned button, bool down);
-    // Moves the pointer to (x, y) on the screen and waits until the page
-    // has seen it move: where in the page, or false if it saw none; (x, y)
-    // becomes where the pointer is (the screen's edge stops it).
-    bool moveAndSee(int& x, int& y, int& clientX, int& clientY);
+    // The browser's window, once its window manager has placed it: where.
+    bool findWindow(Geometry& place);
+    // Where the page's (0, 0) lies on the screen, by moves over the window.
+    bool locatePage(const Geometry& place);
+    bool takeKeyboard(bool running);
 
+    Display* dpy() const { return display_.display(); }
+
+    std::string failure_;  // the first failure of any part, the driver's too
     Platform engine_;
-    std::unique_ptr<XServer> server_;
-    Display* dpy_ = nullptr;
-    pid_t wm_ = -1;
+    SessionDisplay display_;  // none without a display
+    BrowserDriver driver_{failure_};
+    PageInput input_{display_, driver_};
     Window window_ = 0;              // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
     bool fullScreenNow_ = false;     // as geometry() last found it
-    int buttons_ = 0;                // button events sent to the page
-    int moves_ = 0;                  // pointer moves the page has seen
-    int lastX_ = -1, lastY_ = -1;    // where the pointer was last sent, on the screen
-    pid_t helper_ = -1, browser_ = -1;
-    int toHelper_ = -1, fromHelper_ = -1;
-    std::string pending_;   // bytes read from the helper beyond the last line
-    std::string output_;    // console text read and not yet handed out
-    long consoleLine_ = 0;  // the last console line read
-    std::string version_;
+    std::string output_;             // console text read and not yet handed out
+    long consoleLine_ = 0;           // the last console line read
     int loadMs_ = 0;
-    std::string failure_;
 };
 
 // The folder of the web build under test: $PELK_WEB_BUILD, or the one the

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # An arm64 build of the viewer run here under qemu's user-mode emulator, as
 # the tests start it (PELK_VIEWER names this script, or the wrapper that
-# tests/e2e/CMakeLists.txt makes to call it): PELK_ARM64_VIEWER names the
+# tests/arm64/CMakeLists.txt makes to call it): PELK_ARM64_VIEWER names the
 # arm64 program, the arguments are the viewer's. The emulator is started by
 # name, never registered with the kernel (binfmt_misc is machine-wide).
 # sh, not bash: started with a standard descriptor closed, bash leaves this

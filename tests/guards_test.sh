@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The checks of the tree, each fed a bad input it exists to catch, must fail
+# on it and name it, so that a check that stops looking (skips a folder,
+# prints FAIL and passes, misreads a report) fails here and not in silence.
+# The bad inputs, one a row below: a dead path in every document of the
+# tree (doc_paths), a section that a link names and its page lacks, a page
+# that README does not link; a tool whose package no list brings
+# (package_lists); lintian's report of an override that silences nothing
+# (stale_overrides in scripts/lib.sh, through which the package tests read
+# it); the page's icon made from the 16-pixel picture while its link still
+# says 32x32 (favicon).
+# Usage: guards_test.sh SOURCE_DIR
+set -euo pipefail
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/lib.sh
+. "$source/scripts/lib.sh"
+require_commands lintian dpkg-deb base64
+
+# copy_of_tree NAME: a copy of the source tree, without what builds leave in
+# it, to plant a fault in; prints its path.
+copy_of_tree() {
+    mkdir "$work/$1"
+    tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/$1" -xf -
+    echo "$work/$1"
+}
+
+failed=0
+rows=0
+# caught BAD_INPUT EXPECTED... -- GUARD...: GUARD must fail, and its output
+# hold every EXPECTED text.
+caught() {
+    local what=$1 expected=() out status=0 text
+    shift
+    while [[ $1 != -- ]]; do
+        expected+=("$1")
+        shift
+    done
+    shift
+    rows=$((rows + 1))
+    guard=${1#"$work"/*/}
+    guard=${guard#"$source"/}
+    out=$("$@" 2>&1) || status=$?
+    if ((status == 0)); then
+        echo "FAIL: $what: $guard passed it" >&2
+        failed=1
+        return
+    fi
+    for text in "${expected[@]}"; do
+        if [[ $out != *"$text"* ]]; then
+            echo "FAIL: $what: $guard failed (status $status) without saying: $text" >&2
+            echo "    ${out//$'\n'/$'\n'    }" >&2
+            failed=1
+            return
+        fi
+    done
+    echo "caught: $what ($guard, status $status)"
+}
+
+# For stale_overrides (below), lintian's own report on a package whose one
+# override silences nothing; lintian takes seconds, so it reads the package
+# while the other rows run.
+package=$work/package
+mkdir -p "$package/DEBIAN" "$package/usr/share/lintian/overrides"
+printf 'Package: pelk-guard-fixture\nVersion: 1.0-1\nArchitecture: all\nMaintainer: A Fixture <fixture@example.org>\nDescription: fixture\n a package with an override that silences nothing.\n' \
+    >"$package/DEBIAN/control"
+echo "pelk-guard-fixture: initial-upload-closes-no-bugs" >"$package/usr/share/lintian/overrides/pelk-guard-fixture"
+dpkg-deb --root-owner-group -b "$package" "$work/fixture.deb" >/dev/null
+lintian --info --display-info --fail-on none "$work/fixture.deb" >"$work/report" 2>&1 &
+linting=$!
+
+# doc_paths: a dead path in each document (every Markdown file, every page
+# of docs/), found by looking, not by asking the test which ones it reads.
+tree=$(copy_of_tree dead-paths)
+dead=tests/no_such_guard_fixture.sh
+said=()
+while IFS= read -r document; do
+    if [[ $document == *.md ]]; then echo "See \`$dead\`." >>"$tree/$document"; else echo "$dead" >>"$tree/$document"; fi
+    said+=("$document:$(wc -l <"$tree/$document"): $dead")
+done < <(cd "$tree" && find . -type f \( -name '*.md' -o -path './docs/*' ! -name '*.png' ! -name '*.gif' \) -printf '%P\n' | sort)
+caught "a dead path in each of ${#said[@]} documents" "${said[@]}" -- "$tree/tests/doc_paths_test.py" "$tree"
+
+tree=$(copy_of_tree dead-section)
+echo "See [its keys](usage.md#no-such-section)." >>"$tree/docs/web.md"
+caught "a link to a section its page lacks" "no section #no-such-section in docs/usage.md" -- \
+    "$tree/tests/doc_paths_test.py" "$tree"
+
+tree=$(copy_of_tree unlinked-page)
+printf '# A page nothing links\n' >"$tree/docs/unlinked.md"
+caught "a page of docs/ that README does not link" "README.md does not link docs/unlinked.md" -- \
+    "$tree/tests/doc_paths_test.py" "$tree"
+
+# package_lists: a native test needing the mingw-w64 objdump, which only the
+# Windows suite's packages bring (the test's own table names its package, so
+# the row holds on a machine without it too).
+tree=$(copy_of_tree unlisted-tool)
+printf '#!/usr/bin/env bash\nrequire_commands x86_64-w64-mingw32-objdump\n' >"$tree/tests/guard_fixture_test.sh"
+caught "a tool whose package no list of its suite brings" \
+    "FAIL: x86_64-w64-mingw32-objdump (tests/guard_fixture_test.sh) comes from binutils-mingw-w64-x86-64" -- \
+    "$tree/tests/package_lists_test.sh" "$tree"
+
+# stale_overrides, read as the package tests read lintian's report.
+no_stale_overrides() {  # REPORT: fails, naming them, when stale_overrides finds any
+    local stale
+    stale=$(stale_overrides "$1")
+    [[ -z $stale ]] || { echo "overrides that silence nothing: $stale"; return 1; }
+}
+wait "$linting" || true  # --fail-on none: its status says nothing here
+caught "an override that silences nothing, which lintian reports at I:" \
+    "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$(<"$work/report")"
+
+# favicon: the link made from the 16-pixel picture, still saying 32x32.
+tree=$work/favicon
+mkdir -p "$tree/generated" "$tree/web" "$tree/data/icons/32x32"
+cp "$source/web/shell.html" "$tree/web/"
+cp "$source/data/icons/32x32/pelk-viewer.png" "$tree/data/icons/32x32/"
+sed "s|base64,[^\"]*|base64,$(base64 -w0 "$source/data/icons/16x16/pelk-viewer.png")|" \
+    "$source/generated/favicon.html" >"$tree/generated/favicon.html"
+caught "the page's icon made from the 16-pixel picture, its link saying 32x32" \
+    "its picture is 16x16, while its link says 32x32" -- "$source/tests/favicon_test.py" "$tree"
+
+((failed == 0)) || exit 1
+echo "$rows bad inputs: each guard fails on its own"
