@@ -174,7 +174,7 @@ mergeInto(LibraryManager.library, {
       var p = GLUTX.position(event), bit = 1 << domButton;
       if (down) {
         if (!GLUTX.inside(p)) return;
-        Module['canvas'].focus();
+        Module['canvas'].focus({preventScroll: true});
         GLUTX.grabbed |= bit;
       } else {
         if (!(GLUTX.grabbed & bit)) return;
@@ -241,7 +241,8 @@ mergeInto(LibraryManager.library, {
       if (GLUTX.finger) return;
       var p = GLUTX.position(event);
       if (!GLUTX.inside(p)) return;
-      Module['canvas'].focus();
+      // Never scrolled: the picture must not move under the finger.
+      Module['canvas'].focus({preventScroll: true});
       GLUTX.pointer = p;
       var finger = GLUTX.finger = {
         id: event.pointerId, x: event.clientX, y: event.clientY, at: p,
