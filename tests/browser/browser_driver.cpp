@@ -220,6 +220,26 @@ std::string BrowserDriver::lines(const std::string& panel, long& from)
     return answer.substr(eol + 1);
 }
 
+void BrowserDriver::emulate(const Device& device)
+{
+    call(text({{"op", "emulate"},
+               {"device",
+                {{"width", device.width}, {"height", device.height}, {"scale", device.scale}}}}));
+}
+
+std::string BrowserDriver::touch(int finger, const char* action, double x, double y)
+{
+    return call(
+        text({{"op", "touch"}, {"finger", finger}, {"action", action}, {"x", x}, {"y", y}}));
+}
+
+void BrowserDriver::insertText(const std::string& text)
+{
+    call(::text({{"op", "insertText"}, {"text", text}}));
+}
+
+std::string BrowserDriver::axe() { return call(text({{"op", "axe"}})); }
+
 std::string BrowserDriver::requests() { return call(text({{"op", "requests"}})); }
 
 std::string BrowserDriver::errors() { return call(text({{"op", "errors"}})); }

@@ -18,6 +18,14 @@ struct PageToOpen {
     int holdAtFrame = 0;              // the "hold" script too, at that frame
 };
 
+// A phone's or a tablet's screen: its size in CSS pixels and its device
+// pixel ratio. None (a desktop browser's window) where the width is 0.
+struct Device {
+    const char* name = "desktop";
+    int width = 0, height = 0;
+    double scale = 1;
+};
+
 class BrowserDriver {
 public:
     // Every failure goes into `failure` (the session's): once it is set,
@@ -44,6 +52,17 @@ public:
     // The complete lines of a panel (its id) numbered above `from`, each
     // ended by a line break; `from` becomes the last one's number.
     std::string lines(const std::string& panel, long& from);
+    // The device's screen for the pages opened from then on, as far as the
+    // engine emulates one.
+    void emulate(const Device& device);
+    // A finger (0, 1...) down, moved or up (action) at (x, y) in the
+    // viewport's CSS pixels, waited for until the page has seen it: what it
+    // saw, "TYPE POINTER_TYPE CLIENT_X CLIENT_Y".
+    std::string touch(int finger, const char* action, double x, double y);
+    // Text typed as a phone's keyboard types it (Chromium only).
+    void insertText(const std::string& text);
+    // axe-core's violations on the page as it is, one a line.
+    std::string axe();
     std::string requests();  // served since the page opened, "STATUS PATH" a line
     std::string errors();    // the console's error level and uncaught errors, a line each
 

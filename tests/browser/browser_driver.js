@@ -6,10 +6,12 @@
 // WebKitWebDriver's plain W3C WebDriver), and takes one JSON command a line
 // on standard input, answering each on standard output: a line "ok N" and
 // the result's N bytes, or a line "error " and what went wrong (its stack
-// on standard error where PELK_WEB_DRIVER_DEBUG is set). Input
-// never goes through the driver: the tests send it as X events on the
-// browser's own X server. Ends the browser and the server when its input
-// ends or it is told to stop.
+// on standard error where PELK_WEB_DRIVER_DEBUG is set). Keys and the
+// mouse never go through the driver: the tests send them as X events on
+// the browser's own X server. A finger has no X event, so touch goes
+// through each engine's own input (and a phone's screen through its
+// emulation). Ends the browser and the server when its input ends or it is
+// told to stop.
 //
 //   node browser_driver.js chromium|firefox|webkit FOLDER|- [BROWSER_ARGUMENT...]
 // (- : no folder to serve, for a page opened by its URL)
@@ -136,6 +138,12 @@ const pageScripts = {
         };
         requestAnimationFrame(tick);
     },
+    // A browser with no full screen for a page, as Safari on an iPhone:
+    // no Fullscreen API on elements, and the document says it has none.
+    noFullscreen : () => {
+        delete Element.prototype.requestFullscreen;
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get : () => false});
+    },
     // The page's own messages at the console's error level, in the engine
     // whose driver does not report the console (WebKit's).
     consoleErrors : () => {
@@ -153,6 +161,8 @@ const pageScripts = {
 // then its client position), and the button events the page has seen: the tests wait for
 // the page to see each move and button, which some engines deliver later
 // than the keys sent after them.
+// The pointer and mouse events since the driver last looked, "TYPE
+// POINTER_TYPE CLIENT_X CLIENT_Y" each, for a touch to be waited for.
 const watchPointer = `window.__pointer = [];
   window.__moves = 0;
   window.__buttons = 0;
@@ -161,7 +171,12 @@ const watchPointer = `window.__pointer = [];
     ++window.__moves;
   }, true);
   for (const type of ['mousedown', 'mouseup', 'wheel'])
-    addEventListener(type, () => { ++window.__buttons; }, true);`;
+    addEventListener(type, () => { ++window.__buttons; }, true);
+  window.__pointerSeen = [];
+  for (const type of ['pointerdown', 'pointermove', 'pointerup', 'mousedown', 'mousemove', 'mouseup'])
+    addEventListener(type, (e) => {
+      window.__pointerSeen.push([type, e.pointerType || 'mouse', e.clientX, e.clientY].join(' '));
+    }, true);`;
 
 function exists(file)
 {
@@ -236,6 +251,80 @@ class PuppeteerEngine {
     }
 }
 
+// Chromium's device emulation, as its developer tools give it: the
+// phone's screen in CSS pixels, its pixel ratio, a mobile viewport and a
+// touch screen; and real touch input (Input.dispatchTouchEvent), each
+// event with every finger still down, at fractions of a CSS pixel.
+class ChromiumEngine extends PuppeteerEngine {
+    async devtools()
+    {
+        this.cdp = this.cdp || await this.page.createCDPSession();
+        return this.cdp;
+    }
+
+    async emulate(device)
+    {
+        const cdp = await this.devtools();
+        const landscape = device.width > device.height;
+        await cdp.send('Emulation.setDeviceMetricsOverride', {
+            width : device.width,
+            height : device.height,
+            deviceScaleFactor : device.scale,
+            mobile : true,
+            screenOrientation : landscape ? {type : 'landscapePrimary', angle : 90}
+                                          : {type : 'portraitPrimary', angle : 0},
+        });
+        await cdp.send('Emulation.setTouchEmulationEnabled', {enabled : true, maxTouchPoints : 5});
+    }
+
+    // Text typed as a phone's keyboard types it: no key events, only the
+    // text going into the element that has the keyboard.
+    async insertText(text) { await (await this.devtools()).send('Input.insertText', {text}); }
+
+    // Each event names every finger down, but a touchEnd names the one
+    // lifted (measured: it lifts those it names).
+    async touch(finger, action, x, y)
+    {
+        this.fingers = this.fingers || new Map();
+        const point = {x, y, id : finger};
+        let touchPoints;
+        if (action === 'up') {
+            touchPoints = [ this.fingers.get(finger) ];
+            this.fingers.delete(finger);
+        } else {
+            this.fingers.set(finger, point);
+            touchPoints = [...this.fingers.values() ];
+        }
+        const type = {down : 'touchStart', move : 'touchMove', up : 'touchEnd'}[action];
+        await (await this.devtools()).send('Input.dispatchTouchEvent', {type, touchPoints});
+    }
+}
+
+// Firefox has no device emulation over WebDriver BiDi beyond the
+// viewport's size and pixel ratio (no touch screen's media features);
+// touch comes through BiDi's input actions (pointerType "touch"), which
+// take whole CSS pixels.
+class FirefoxEngine extends PuppeteerEngine {
+    async emulate(device)
+    {
+        await this.page.setViewport(
+            {width : device.width, height : device.height, deviceScaleFactor : device.scale});
+    }
+
+    async touch(finger, action, x, y)
+    {
+        this.fingers = this.fingers || new Map();
+        if (action === 'down') {
+            this.fingers.set(finger, await this.page.touchscreen.touchStart(x, y));
+        } else if (action === 'move') {
+            await this.fingers.get(finger).move(x, y);
+        } else {
+            await this.fingers.get(finger).end();
+            this.fingers.delete(finger);
+        }
+    }
+}
+
 // WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
 // WebKitGTK draw): the GPU block list would send a software GL to
 // SwiftShader instead, which draws this page at some 16 frames a second on
@@ -259,7 +348,7 @@ const chromiumArgs = [
 ];
 
 const engines = {
-    chromium : () => new PuppeteerEngine(
+    chromium : () => new ChromiumEngine(
         (extra) => ({
             // The binary itself: Debian's /usr/bin/chromium is a wrapper script.
             executablePath :
@@ -275,7 +364,7 @@ const engines = {
             // The bar about automation would only push the page down.
             ignoreDefaultArgs : [ '--enable-automation' ],
         })),
-    firefox : () => new PuppeteerEngine(
+    firefox : () => new FirefoxEngine(
         (extra) => ({
             browser : 'firefox',
             executablePath :
@@ -333,6 +422,8 @@ class WebKitEngine {
         }
         this.session = '/session/' + session.sessionId;
         this.version = 'WebKitGTK ' + session.capabilities.browserVersion;
+        // Its touch actions reach the page as mouse events (measured).
+        this.touchAs = 'mouse';
         this.pid = this.driver.pid;
         await this.call('POST', this.session + '/window/rect', {x : 0, y : 0, ...windowSize});
     }
@@ -351,6 +442,34 @@ class WebKitEngine {
     }
 
     async open(url) { await this.call('POST', this.session + '/url', {url}); }
+
+    // No emulation: the window at the device's size, as far as MiniBrowser
+    // lets it be (it is at least 447 pixels wide).
+    async emulate(device)
+    {
+        await this.call('POST', this.session + '/window/rect',
+                        {x : 0, y : 0, width : device.width, height : device.height});
+    }
+
+    // W3C WebDriver's touch actions, each finger a source of its own, in
+    // whole CSS pixels. WebKitGTK hands them to the page as the mouse.
+    async touch(finger, action, x, y)
+    {
+        const move = {type : 'pointerMove', x : Math.round(x), y : Math.round(y)};
+        const actions = {
+            down : [ move, {type : 'pointerDown', button : 0} ],
+            move : [ move ],
+            up : [ {type : 'pointerUp', button : 0} ],
+        }[action];
+        await this.call('POST', this.session + '/actions', {
+            actions : [ {
+                type : 'pointer',
+                id : 'finger' + finger,
+                parameters : {pointerType : 'touch'},
+                actions
+            } ]
+        });
+    }
 
     async evaluate(expression)
     {
@@ -442,6 +561,45 @@ function commandsOf(engineName, engine, server, base, finish)
             return String(loaded);
         },
         async evaluate(c) { return String(await engine.evaluate(c.expression)); },
+        // {device: {width, height, scale}}: a phone's or a tablet's screen,
+        // as far as the engine can give it, for the pages opened from now on.
+        async emulate(c) {
+            await engine.emulate(c.device);
+            return '';
+        },
+        // {finger: 0, 1..., action: down|move|up, x, y (CSS pixels of the
+        // viewport)}, waited for until the page has seen it: what it saw,
+        // "TYPE POINTER_TYPE CLIENT_X CLIENT_Y".
+        async touch(c) {
+            await engine.evaluate('window.__pointerSeen.length = 0');
+            await engine.touch(c.finger, c.action, c.x, c.y);
+            const type = (engine.touchAs === 'mouse' ? 'mouse' : 'pointer') + c.action + ' ';
+            for (const end = Date.now() + 10000; Date.now() < end;) {
+                const seen = await engine.evaluate(`window.__pointerSeen.find((e) => e.startsWith(${
+                    JSON.stringify(type)})) || ''`);
+                if (seen)
+                    return seen;
+                await new Promise((resolve) => setTimeout(resolve, 10));
+            }
+            throw new Error('the page saw no ' + type.trim() + ' within 10 s');
+        },
+        // {text}: typed as a phone's keyboard types it, where the engine can.
+        async insertText(c) {
+            if (!engine.insertText)
+                throw new Error('no text input from outside in ' + engineName);
+            await engine.insertText(c.text);
+            return '';
+        },
+        // axe-core's findings on the page as it is now: a violation a line,
+        // its rule, impact and elements; empty where there is none.
+        async axe() {
+            const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+            await engine.evaluate(source + '\n;0');
+            return String(await engine.evaluate(`axe.run(document, {resultTypes: ['violations']})
+          .then((r) => r.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.help + ': ' +
+                                        v.nodes.map((n) => n.target.join(' ')).join(', '))
+          .join('\\n'))`));
+        },
         // The complete lines of a panel numbered above `from`: the last one's
         // number, a line break, then the lines, each ended by a line break.
         async lines(c) {

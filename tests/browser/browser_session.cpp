@@ -78,9 +78,25 @@ BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : en
         return;
     if (options.display && !findPage(options.drawn))
         return;
+    waitForFirstFrame(options);
+}
+
+void BrowserSession::waitForFirstFrame(const PageOptions& options)
+{
     // The first frame clears to white.
     if (options.drawn && options.holdAtFrame == 0 && !waitForPixel(2, 2, rgb(1, 1, 1), 20000))
         failure_ = "the page was never drawn; its errors: " + errors();
+}
+
+bool BrowserSession::reopen(const Device& device, const PageOptions& options)
+{
+    driver_.emulate(device);
+    output_.clear();
+    consoleLine_ = 0;
+    if (!open(options) || (dpy() && !takeKeyboard(options.drawn)))
+        return false;
+    waitForFirstFrame(options);
+    return failure_.empty();
 }
 
 bool BrowserSession::start(const PageOptions& options)
@@ -94,9 +110,14 @@ bool BrowserSession::start(const PageOptions& options)
             x11::keycodeOf(dpy(), keysym.c_str());
     }
     // A page given by URL needs no server of the tests'.
-    if (!driver_.start(engineName(engine_), options.url.empty() ? webBuildPath() : "-",
-                       options.browserArgs, display_.name()))
-        return false;
+    return driver_.start(engineName(engine_), options.url.empty() ? webBuildPath() : "-",
+                         options.browserArgs, display_.name()) &&
+           open(options);
+}
+
+bool BrowserSession::open(const PageOptions& options)
+{
+    input_.pageOpened();
     loadMs_ = driver_.open(
         {options.url, options.file, options.page, options.before, options.holdAtFrame});
     if (!failure_.empty())

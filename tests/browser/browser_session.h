@@ -116,6 +116,23 @@ public:
     // The page's messages at the console's error level and its uncaught
     // errors since the last call, one a line.
     std::string errors();
+    // The page opened again, in the same browser, on a phone's or a
+    // tablet's screen as far as the engine emulates one (from then on):
+    // given the keyboard, and drawn once more. The page's place on the
+    // screen stays the one found on the first opening (each engine shows an
+    // emulated screen from the top-left corner of its page's area), put
+    // right by the moves of the keyboard's click where it is not.
+    bool reopen(const Device& device, const PageOptions& options = {});
+    // A finger on the page, through the engine's own input (no X server has
+    // touch): see BrowserDriver::touch.
+    std::string touch(int finger, const char* action, double x, double y)
+    {
+        return driver_.touch(finger, action, x, y);
+    }
+    // Text typed as a phone's keyboard types it (Chromium only).
+    void insertText(const std::string& text) { driver_.insertText(text); }
+    // axe-core's violations on the page as it is now, one a line.
+    std::string axe() { return driver_.axe(); }
     const std::string& version() const { return driver_.version(); }  // the browser's
     int loadMs() const { return loadMs_; }  // navigation to the page's load
 
@@ -123,6 +140,10 @@ private:
     // The display (unless headless), the browser on it, and the page opened,
     // with its canvas #canvas and its #console (named where it lacks them).
     bool start(const PageOptions& options);
+    // The page opened, with its canvas #canvas and its #console.
+    bool open(const PageOptions& options);
+    // Its first frame (white), where it is drawn and runs on.
+    void waitForFirstFrame(const PageOptions& options);
     // The browser's window, where the page lies on the screen, and the
     // keyboard given to the canvas (proven by an echo where it runs).
     bool findPage(bool running);

@@ -23,6 +23,13 @@ public:
     // has seen it move: where in the page, or false if it saw none; (x, y)
     // becomes where the pointer is (the screen's edge stops it).
     bool moveAndSee(int& x, int& y, int& clientX, int& clientY);
+    // A page (again): it has seen no move or button yet, and knows nothing
+    // of where the pointer is.
+    void pageOpened()
+    {
+        buttons_ = moves_ = 0;
+        lastX_ = lastY_ = -1;
+    }
     // Whether the pointer was last sent there.
     bool sentTo(int x, int y) const { return x == lastX_ && y == lastY_; }
 
