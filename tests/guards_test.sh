@@ -9,7 +9,8 @@
 # (package_lists); lintian's report of an override that silences nothing
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
-# says 32x32 (favicon).
+# says 32x32 (favicon); a keyword that pelk_add_gtest does not take (the
+# tests' CMake).
 # Usage: guards_test.sh SOURCE_DIR
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -110,6 +111,13 @@ no_stale_overrides() {  # REPORT: fails, naming them, when stale_overrides finds
 wait "$linting" || true  # --fail-on none: its status says nothing here
 caught "an override that silences nothing, which lintian reports at I:" \
     "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$(<"$work/report")"
+
+# pelk_add_gtest: a misspelt keyword, which would else drop the time limit silently.
+tree=$(copy_of_tree misspelt-keyword)
+sed -i 's/LABELS e2e TIMEOUT 120)$/LABELS e2e TIMOUT 120)/' "$tree/tests/e2e/CMakeLists.txt"
+caught "a keyword that pelk_add_gtest does not take" \
+    "pelk_add_gtest(e2e_tests): unknown keyword TIMOUT" -- \
+    cmake -S "$tree" -B "$work/misspelt-keyword-build" -DBUILD_TESTING=ON
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon
