@@ -520,8 +520,9 @@ function finisherOf(server, engine)
 async function main()
 {
     const [name, folder = null, ...browserArgs] = process.argv.slice(2);
-    if (!engines[name])
-        throw new Error('no engine ' + name + ': chromium, firefox or webkit');
+    // The callers name the engine by the option of their platforms' table.
+    if (!Object.prototype.hasOwnProperty.call(engines, name))
+        throw new Error('no engine ' + name + ': ' + Object.keys(engines).join(', '));
     const server = folder && folder !== '-' ? await serve(folder) : null;
     const engine = engines[name]();
     const finish = finisherOf(server, engine);

@@ -21,15 +21,6 @@ namespace {
 // corner) and the positions around the canvas that the echo cases use.
 const char* const screenSize = "1600x1200x24";
 
-const char* engineName(Platform engine)
-{
-    switch (engine) {
-    case Platform::Firefox: return "firefox";
-    case Platform::WebKit: return "webkit";
-    default: return "chromium";
-    }
-}
-
 // Where the canvas lies in the page, in CSS pixels (one to a screen pixel
 // here), and whether it is the page's full-screen element: "x,y,w,h,f".
 const char* const canvasPlace = R"((() => {
@@ -46,19 +37,12 @@ std::string webBuildPath()
     return path ? path : PELK_WEB_BUILD_DEFAULT;
 }
 
-const std::vector<Platform>& browserEngines()
-{
-    static const std::vector<Platform> engines = {Platform::Chromium, Platform::Firefox,
-                                                  Platform::WebKit};
-    return engines;
-}
-
 std::string whyTheBrowserKeepsF11(Platform engine)
 {
     if (engine != Platform::WebKit)
         return {};
     return "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: the page never "
-           "sees the key (measured: no echo, the canvas stays 600 x 560)";
+           "sees the key";
 }
 
 BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : engine_(engine)
@@ -83,7 +67,7 @@ bool BrowserSession::start(const PageOptions& options)
             x11::keycodeOf(dpy(), keysym.c_str());
     }
     // A page given by URL needs no server of the tests'.
-    if (!driver_.start(engineName(engine_), options.url.empty() ? webBuildPath() : "-",
+    if (!driver_.start(rowOf(engine_).option, options.url.empty() ? webBuildPath() : "-",
                        options.browserArgs, display_.name()))
         return false;
     loadMs_ = driver_.open(

@@ -37,20 +37,15 @@ namespace {
 constexpr int badCommandLine = 2;
 [[maybe_unused]] constexpr int notBuiltIn = 3;  // a kit built without pages answers with it
 
-const char* const usage =
-    "usage: pelk-conformance [GoogleTest flags] [--engine=chromium|firefox|webkit] TARGET\n"
-    "  TARGET: a Linux program, a Windows .exe (under Wine, in $WINEPREFIX)\n"
-    "  or a page's URL, in each browser engine or the one --engine names;\n"
-    "  scripts/conformance --help says more\n";
-
-// The engines a page is checked in, in this order, by their --engine names.
-const struct {
-    const char* option;
-    Platform engine;
-    const char* name;
-} engines[] = {{"chromium", Platform::Chromium, "Chromium"},
-               {"firefox", Platform::Firefox, "Firefox"},
-               {"webkit", Platform::WebKit, "WebKitGTK"}};
+std::string usage()
+{
+    return "usage: pelk-conformance [GoogleTest flags] [--engine=NAME] TARGET\n"
+           "  TARGET: a Linux program, a Windows .exe (under Wine, in $WINEPREFIX)\n"
+           "  or a page's URL, in each browser engine or the one --engine names (" +
+           platformOptions(true) +
+           ");\n"
+           "  scripts/conformance --help says more\n";
+}
 
 // A build on an X server. For a Windows build, Wine's server is made fresh
 // first and ended last, around the viewer (a base is built before the next
@@ -171,14 +166,14 @@ private:
 // (under openbox where a behaviour needs a window manager), fed real X input.
 class PageInABrowser : public Target {
 public:
-    PageInABrowser(std::string url, Platform engine, std::string name)
-        : url_(std::move(url)), engine_(engine), name_(std::move(name))
+    PageInABrowser(std::string url, Platform engine)
+        : url_(std::move(url)), engine_(engine), name_(platformName(engine))
     {
     }
 
     std::string where() const override { return "in " + name_ + ", headed on an Xvfb of its own"; }
     std::string heading() const override { return "In " + name_ + ":"; }
-    std::string prefix() const override { return std::string(platformName(engine_)) + "/"; }
+    std::string prefix() const override { return name_ + "/"; }
 
     std::unique_ptr<ViewerUnderTest> start(bool windowManager) const override
     {
@@ -424,7 +419,7 @@ struct Plan {
 // The target's kind, from its name: a page by its URL (in the engines
 // named, else in each), a Windows build by its .exe, any other file a
 // program to run on an X server.
-Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRows)
+Plan planFor(const std::string& target, const std::vector<Platform>& engineOptions)
 {
     Plan plan;
     if (isUrl(target)) {
@@ -433,17 +428,17 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
             return plan;
         }
 #ifdef PELK_KIT_PAGES
-        std::vector<std::size_t> rows = engineRows;
-        if (rows.empty())
-            for (std::size_t i = 0; i < std::size(engines); ++i)
-                rows.push_back(i);
+        const std::vector<Platform> engines =
+            engineOptions.empty() ? browserEngines() : engineOptions;
         std::string names;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& e = engines[rows[i]];
-            names += (i == 0 ? "" : i + 1 < rows.size() ? ", " : " and ") + std::string(e.name);
-            plan.targets.push_back(std::make_unique<PageInABrowser>(target, e.engine, e.name));
+        for (std::size_t i = 0; i < engines.size(); ++i) {
+            names += (i == 0                   ? ""
+                      : i + 1 < engines.size() ? ", "
+                                               : " and ") +
+                     std::string(platformName(engines[i]));
+            plan.targets.push_back(std::make_unique<PageInABrowser>(target, engines[i]));
         }
-        plan.where = rows.size() == 1
+        plan.where = engines.size() == 1
                          ? plan.targets[0]->where()
                          : "in " + names + " in turn, each headed on an Xvfb of its own";
         plan.notHeld.push_back(std::string("not held for a page: ") +
@@ -458,7 +453,7 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
         return plan;
 #endif
     }
-    if (!engineRows.empty()) {
+    if (!engineOptions.empty()) {
         plan.problem = "--engine is for a page's URL";
         return plan;
     }
@@ -476,21 +471,20 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
     return plan;
 }
 
-// --engine=NAME (again for another): adds the row of `engines` it names;
-// false for any other argument.
-bool engineOption(const std::string& arg, std::vector<std::size_t>& rows, std::string& problem)
+// --engine=NAME (again for another): adds the engine it names; false for
+// any other argument.
+bool engineOption(const std::string& arg, std::vector<Platform>& engines, std::string& problem)
 {
     const std::string option = "--engine=";
     if (arg.rfind(option, 0) != 0)
         return false;
     const std::string name = arg.substr(option.size());
-    for (std::size_t i = 0; i < std::size(engines); ++i)
-        if (name == engines[i].option) {
-            if (std::find(rows.begin(), rows.end(), i) == rows.end())
-                rows.push_back(i);
-            return true;
-        }
-    problem = "unknown engine \"" + name + "\": chromium, firefox or webkit";
+    if (const PlatformRow* row = platformByOption(name, true)) {
+        if (std::find(engines.begin(), engines.end(), row->platform) == engines.end())
+            engines.push_back(row->platform);
+    } else {
+        problem = "unknown engine \"" + name + "\": " + platformOptions(true);
+    }
     return true;
 }
 
@@ -503,25 +497,25 @@ int main(int argc, char** argv)
         help = help || std::string(argv[i]) == "--help" || std::string(argv[i]) == "--gtest_help";
     ::testing::InitGoogleTest(&argc, argv);  // takes GoogleTest's flags out of argv
     if (help) {
-        std::cout << '\n' << usage;
+        std::cout << '\n' << usage();
         return 0;
     }
-    std::vector<std::size_t> engineRows;
+    std::vector<Platform> engineOptions;
     std::vector<std::string> names;
     std::string problem;
     for (int i = 1; i < argc; ++i)
-        if (!engineOption(argv[i], engineRows, problem))
+        if (!engineOption(argv[i], engineOptions, problem))
             names.emplace_back(argv[i]);
     if (!problem.empty()) {
         std::cerr << "pelk-conformance: " << problem << '\n';
         return badCommandLine;
     }
     if (names.size() != 1) {
-        std::cerr << usage;
+        std::cerr << usage();
         return badCommandLine;
     }
     const std::string& name = names[0];
-    const Plan plan = planFor(name, engineRows);
+    const Plan plan = planFor(name, engineOptions);
     if (plan.targets.empty()) {
         std::cerr << "pelk-conformance: " << name << ": " << plan.problem << '\n';
         return plan.status;

@@ -67,7 +67,7 @@ not_held() {
 check_page() {
     check_run "$url" "$@"
     not_held "for a page: Window.ClosedByTheWindowManager: "
-    ! grep -q '^PASS  WebKit/' "$work/out" || not_held "in WebKitGTK: Window.F11FullScreenAndBack: "
+    ! grep -q '^PASS  WebKit/' "$work/out" || not_held "in WebKit: Window.F11FullScreenAndBack: "
 }
 
 # serve FOLDER: the folder on 127.0.0.1 on a free port, as a person serves

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "support/timing.h"
@@ -24,17 +23,6 @@ using namespace std::string_literals;
 using timing::after;
 using timing::Clock;
 using timing::pause;
-
-namespace {
-
-// The platforms a PELK_VIEWER_PLATFORM can name: builds that run on an X server.
-const struct {
-    const char* name;
-    Platform platform;
-} platformNames[] = {
-    {"linux", Platform::Linux}, {"arm64", Platform::Arm64}, {"windows", Platform::Windows}};
-
-}  // namespace
 
 std::string viewerPath()
 {
@@ -54,17 +42,14 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     if (options.platform) {
         platform_ = *options.platform;
     } else if (const char* named = std::getenv("PELK_VIEWER_PLATFORM")) {
-        bool known = false;
-        for (const auto& p : platformNames)
-            if (std::strcmp(named, p.name) == 0) {
-                platform_ = p.platform;
-                known = true;
-            }
-        if (!known) {
-            failure_ =
-                "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of linux, arm64, windows";
+        // The builds that run on an X server.
+        const PlatformRow* row = platformByOption(named, false);
+        if (!row) {
+            failure_ = "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of " +
+                       platformOptions(false);
             return;
         }
+        platform_ = row->platform;
     }
     if (!display_.start(options.displayName, options.windowManager)) {
         failure_ = display_.failure();

@@ -69,22 +69,61 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
-const char* platformName(Platform p)
+const std::vector<PlatformRow>& platforms()
 {
-    switch (p) {
-    case Platform::Linux: return "Linux";
-    case Platform::Arm64: return "arm64 under qemu";
-    case Platform::Windows: return "Windows";
-    case Platform::Chromium: return "Chromium";
-    case Platform::Firefox: return "Firefox";
-    case Platform::WebKit: return "WebKit";
-    }
-    return "?";
+    static const std::vector<PlatformRow> rows = {
+        {Platform::Linux, "linux", "Linux", false},
+        {Platform::Arm64, "arm64", "arm64 under qemu", false},
+        {Platform::Windows, "windows", "Windows", false},
+        {Platform::Chromium, "chromium", "Chromium", true},
+        {Platform::Firefox, "firefox", "Firefox", true},
+        {Platform::WebKit, "webkit", "WebKit", true},
+    };
+    return rows;
 }
 
-bool isBrowser(Platform p)
+const PlatformRow& rowOf(Platform p)
 {
-    return p == Platform::Chromium || p == Platform::Firefox || p == Platform::WebKit;
+    for (const PlatformRow& row : platforms())
+        if (row.platform == p)
+            return row;
+    std::abort();  // every enumerator has its row
+}
+
+const char* platformName(Platform p) { return rowOf(p).name; }
+
+bool isBrowser(Platform p) { return rowOf(p).browser; }
+
+const std::vector<Platform>& browserEngines()
+{
+    static const std::vector<Platform> engines = [] {
+        std::vector<Platform> browsers;
+        for (const PlatformRow& row : platforms())
+            if (row.browser)
+                browsers.push_back(row.platform);
+        return browsers;
+    }();
+    return engines;
+}
+
+const PlatformRow* platformByOption(const std::string& option, bool browser)
+{
+    for (const PlatformRow& row : platforms())
+        if (row.browser == browser && option == row.option)
+            return &row;
+    return nullptr;
+}
+
+std::string platformOptions(bool browser)
+{
+    std::vector<const char*> options;
+    for (const PlatformRow& row : platforms())
+        if (row.browser == browser)
+            options.push_back(row.option);
+    std::string list;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        list += (i == 0 ? "" : i + 1 < options.size() ? ", " : " or ") + std::string(options[i]);
+    return list;
 }
 
 void ViewerUnderTest::tap(const char* keysym)
