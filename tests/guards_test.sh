@@ -9,11 +9,12 @@
 # (package_lists); lintian's report of an override that silences nothing
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
-# says 32x32 (favicon); a keyword that pelk_add_gtest does not take (the
-# tests' CMake).
-# Usage: guards_test.sh SOURCE_DIR
+# says 32x32 (favicon); the manual page naming a colour wrong (key_tables);
+# a keyword that pelk_add_gtest does not take (the tests' CMake).
+# Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
+oracle_table=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=scripts/lib.sh
@@ -111,6 +112,12 @@ no_stale_overrides() {  # REPORT: fails, naming them, when stale_overrides finds
 wait "$linting" || true  # --fail-on none: its status says nothing here
 caught "an override that silences nothing, which lintian reports at I:" \
     "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$(<"$work/report")"
+
+# key_tables: the manual page naming a colour letter's colour wrong.
+tree=$(copy_of_tree wrong-colour)
+sed -i 's/^set the background to mint, green/set the background to teal, green/' "$tree/docs/pelk-viewer.1"
+caught "a colour that the manual page names wrong" "docs/pelk-viewer.1: their colours: expected ['mint'" -- \
+    "$tree/tests/key_tables_test.py" "$oracle_table" "$tree"
 
 # pelk_add_gtest: a misspelt keyword, which would else drop the time limit silently.
 tree=$(copy_of_tree misspelt-keyword)

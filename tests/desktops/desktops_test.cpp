@@ -19,6 +19,7 @@
 
 #include "desktop.h"
 #include "shared/checks.h"
+#include "support/oracle.h"
 #include "support/timing.h"
 #include "support/viewer_session.h"
 
@@ -134,10 +135,11 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     ASSERT_EQ(viewer.failure(), "");
     const Geometry opened = viewer.settledGeometry();
     if (kind.tiling) {
-        EXPECT_TRUE(opened.width > 600 && opened.height > 560) << "tile: " << show(opened);
+        EXPECT_TRUE(opened.width > oracle::windowWidth && opened.height > oracle::windowHeight)
+            << "tile: " << show(opened);
     } else {
-        EXPECT_EQ(opened.width, 600) << show(opened);
-        EXPECT_EQ(opened.height, 560) << show(opened);
+        EXPECT_EQ(opened.width, oracle::windowWidth) << show(opened);
+        EXPECT_EQ(opened.height, oracle::windowHeight) << show(opened);
     }
     expectWhiteWithTheModel(viewer, slow);
 
@@ -150,20 +152,23 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     for (int attempt = 0; attempt < 5 && !echoed; ++attempt) {
         focus(viewer, kind.focus);
         viewer.tap("a");
-        echoed = viewer.waitForOutput("Pressed key : a at position : (", 4000);
+        // At whatever position the pointer is.
+        const std::string line = oracle::keyLine('a', 0, 0);
+        echoed = viewer.waitForOutput(line.substr(0, line.find('(') + 1), 4000);
     }
     ASSERT_TRUE(echoed) << "no echo of the a key; standard error: " << viewer.errors();
-    viewer.tap("b");
-    EXPECT_TRUE(viewer.waitForOutput("`b' key lifted"));
-    const Rgb mint = rgb(0.71, 1, 0.89);
+    const oracle::ColourLetter& first = oracle::colourLetters().front();
+    const Rgb mint = rgb(first.colour.r, first.colour.g, first.colour.b);
+    viewer.tap(std::string(1, first.letter).c_str());
+    EXPECT_TRUE(viewer.waitForOutput(oracle::liftedLine(first.letter)));
     EXPECT_TRUE(viewer.waitForPixel(2, 2, mint, slow))
-        << "after b: expected " << mint << ", observed " << viewer.pixel(2, 2);
+        << "after " << first.letter << ": expected " << mint << ", observed " << viewer.pixel(2, 2);
 
     std::string fullCell = "not checked (smoke case)", backCell = fullCell;
     if (!kind.smokeOnly) {
         const Geometry screen = viewer.screen();
-        viewer.tap("F11");
-        EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_TRUE(viewer.waitForOutput(oracle::fullScreenKey.line));
         EXPECT_TRUE(viewer.waitForGeometry(screen, slow))
             << "full screen: " << show(viewer.geometry());
         // What the user sees: the drawing reaches the screen's far corner.
@@ -174,8 +179,8 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         fullCell = full == screen ? "whole screen" : show(full);
 
         focus(viewer, kind.focus);
-        viewer.tap("F11");
-        EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_TRUE(viewer.waitForOutput(oracle::fullScreenKey.line));
         Geometry back{};
         if (kind.tiling) {
             EXPECT_TRUE(viewer.waitForGeometry(opened, slow))
@@ -185,12 +190,12 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         } else {
             for (auto end = after(15000); Clock::now() < end; pause(20)) {
                 back = viewer.geometry();
-                if (back.width == 600 && back.height == 560)
+                if (back.width == oracle::windowWidth && back.height == oracle::windowHeight)
                     break;
             }
             back = viewer.settledGeometry();
-            EXPECT_EQ(back.width, 600) << "back: " << show(back);
-            EXPECT_EQ(back.height, 560) << "back: " << show(back);
+            EXPECT_EQ(back.width, oracle::windowWidth) << "back: " << show(back);
+            EXPECT_EQ(back.height, oracle::windowHeight) << "back: " << show(back);
             backCell = back == opened ? "as at start" : show(back);
         }
         EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, mint, slow))

@@ -19,6 +19,7 @@
 #include "shared/checks.h"
 #include "support/calls.h"
 #include "support/mesh_tables.h"
+#include "support/oracle.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -114,6 +115,15 @@ Call perspective(double aspect)
             {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99, -1, 0, 0, -200.0 / 99, 0}};
 }
 
+// A colour as the viewer sends it: glColor3f, or glClearColor with alpha 0.
+Call colourCall(const char* name, const oracle::Colour& c, bool alpha = false)
+{
+    Call call{name, {c.r, c.g, c.b}};
+    if (alpha)
+        call.args.push_back(0);
+    return call;
+}
+
 std::vector<Call> resizeCalls(int w, int h)
 {
     return {{"glMatrixMode", {GL_PROJECTION}},
@@ -126,19 +136,23 @@ std::vector<Call> resizeCalls(int w, int h)
 
 std::vector<Call> initCalls()
 {
-    return {{"glClearColor", {1, 1, 1, 0}},    {"glColor3f", {0.97f, 0.83f, 0.7f}},
-            {"glMatrixMode", {GL_PROJECTION}}, {"glLoadIdentity", {}},
-            {"glViewport", {0, 0, 600, 560}},  perspective(600.0 / 560.0),
-            {"glMatrixMode", {GL_MODELVIEW}},  {"glLoadIdentity", {}},
-            {"glShadeModel", {GL_FLAT}},       {"glEnable", {GL_DEPTH_TEST}},
-            {"glDepthFunc", {GL_LEQUAL}},      {"glClearDepth", {1}}};
+    using namespace oracle;
+    std::vector<Call> calls{colourCall("glClearColor", startBackground, true),
+                            colourCall("glColor3f", fill)};
+    for (const Call& c : resizeCalls(windowWidth, windowHeight))
+        calls.push_back(c);
+    calls.insert(calls.end(), {{"glShadeModel", {GL_FLAT}},
+                               {"glEnable", {GL_DEPTH_TEST}},
+                               {"glDepthFunc", {GL_LEQUAL}},
+                               {"glClearDepth", {1}}});
+    return calls;
 }
 
 std::vector<Call> frameCalls(float angle)
 {
     std::vector<Call> one = sectionOneCalls(), two = sectionTwoCalls();
-    const Call fill{"glColor3f", {0.97f, 0.83f, 0.7f}};
-    const Call outline{"glColor3f", {0.92f, 0.78f, 0.6f}};
+    const Call fill = colourCall("glColor3f", oracle::fill);
+    const Call outline = colourCall("glColor3f", oracle::outline);
     const Call lines{"glPolygonMode", {GL_FRONT_AND_BACK, GL_LINE}};
     const Call filled{"glPolygonMode", {GL_FRONT_AND_BACK, GL_FILL}};
     std::vector<Call> frame{
@@ -235,6 +249,9 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
     const std::string trace = std::string(dir) + "/viewer.trace";
     const std::string dump = std::string(dir) + "/viewer.dump";
 
+    // A colour letter, the shading letter and F11, each once.
+    const oracle::ColourLetter& colour = oracle::colourLetters().front();
+    const std::string colourKey(1, colour.letter), shadingKey(1, oracle::shadingLetter);
     int screenW = 0, screenH = 0;
     {
         ViewerSession viewer(
@@ -247,14 +264,14 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         viewer.settle();
         runFor(trace, 1'000'000);  // some 200 frames
 
-        viewer.tap("b");
-        EXPECT_EQ(viewer.settle(), "`b' key lifted\n");
+        viewer.tap(colourKey.c_str());
+        EXPECT_EQ(viewer.settle(), oracle::liftedLine(colourKey[0]));
         runFor(trace, 50'000);
-        viewer.tap("s");
-        EXPECT_EQ(viewer.settle(), "`s' key lifted\n");
+        viewer.tap(shadingKey.c_str());
+        EXPECT_EQ(viewer.settle(), oracle::liftedLine(oracle::shadingLetter));
         runFor(trace, 50'000);
-        viewer.tap("F11");
-        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
         Geometry full = viewer.geometry();
         for (int i = 0; i < 500 && full.width != screenW; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,9 +281,10 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         EXPECT_EQ(full.height, screenH);
         runFor(trace, 50'000);
         viewer.focus();
-        viewer.tap("F11");
-        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-        EXPECT_TRUE(viewer.waitForGeometry({500, 200, 600, 560}));
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
+        EXPECT_TRUE(viewer.waitForGeometry(
+            {oracle::windowX, oracle::windowY, oracle::windowWidth, oracle::windowHeight}));
         runFor(trace, 50'000);
         viewer.focus();
         viewer.tap("Escape");
@@ -296,15 +314,16 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
     }
     ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
     at += initCalls().size();
-    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(600, 560)))
+    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(oracle::windowWidth, oracle::windowHeight)))
         << "first resize:" << show(calls, at, 6);
     at += 6;
 
     // Frames, each a glClear onwards; between them only what the keys cause.
     std::vector<Call> between;
-    std::vector<Call> expectedBetween{{"glClearColor", {0.71f, 1, 0.89f, 0}},
+    std::vector<Call> expectedBetween{colourCall("glClearColor", colour.colour, true),
                                       {"glShadeModel", {GL_SMOOTH}}};
-    for (const auto& part : {resizeCalls(screenW, screenH), resizeCalls(600, 560)})
+    for (const auto& part :
+         {resizeCalls(screenW, screenH), resizeCalls(oracle::windowWidth, oracle::windowHeight)})
         expectedBetween.insert(expectedBetween.end(), part.begin(), part.end());
 
     int frames = 0;

@@ -5,20 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "support/oracle.h"
 #include "support/timing.h"
 
 namespace {
 
 std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-// The background a colour letter's release leaves, in the order they are tried.
-const struct {
-    const char* letter;
-    Rgb background;
-} letterBackgrounds[] = {
-    {"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},    {"h", rgb(0, 0, 0)},
-    {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
-    {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
+Rgb rgb(const oracle::Colour& c) { return ::rgb(c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -34,7 +28,7 @@ const struct {
 
 void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
 {
-    const Rgb white = rgb(1, 1, 1);
+    const Rgb white = rgb(oracle::startBackground);
     const Geometry g = viewer.geometry();
     for (auto [x, y] :
          {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
@@ -47,7 +41,7 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
         const char* part;
         Rgb colour;
         int least;
-    } parts[] = {{"fill", rgb(0.97, 0.83, 0.7), 5000}, {"outline", rgb(0.92, 0.78, 0.6), 200}};
+    } parts[] = {{"fill", rgb(oracle::fill), 5000}, {"outline", rgb(oracle::outline), 200}};
     for (const auto& p : parts)
         if (const int n = viewer.count(p.colour); n <= p.least)
             ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
@@ -59,10 +53,12 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer)
     expectWhiteWithTheModel(viewer);
     viewer.focus();
     viewer.pointer(590, 550);
-    for (const auto& l : letterBackgrounds) {
-        viewer.tap(l.letter);
-        if (!viewer.waitForPixel(2, 2, l.background))
-            ADD_FAILURE() << "the background after " << l.letter << ": expected " << l.background
+    for (const oracle::ColourLetter& l : oracle::colourLetters()) {
+        const std::string letter(1, l.letter);
+        const Rgb background = rgb(l.colour);
+        viewer.tap(letter.c_str());
+        if (!viewer.waitForPixel(2, 2, background))
+            ADD_FAILURE() << "the background after " << letter << ": expected " << background
                           << ", seen " << viewer.pixel(2, 2);
     }
 }
@@ -77,11 +73,13 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
         viewer.tap(key);
     for (int i = 0; i < moves; ++i)
         viewer.pointer(31 + i, 30);
-    viewer.tap("h");
-    const Rgb black = rgb(0, 0, 0);
-    if (!viewer.waitForPixel(2, 2, black))
-        ADD_FAILURE() << "the background after h: expected " << black << ", seen "
-                      << viewer.pixel(2, 2);
+    const oracle::ColourLetter& last = oracle::colourLetter('h');
+    const std::string letter(1, last.letter);
+    viewer.tap(letter.c_str());
+    const Rgb background = rgb(last.colour);
+    if (!viewer.waitForPixel(2, 2, background))
+        ADD_FAILURE() << "the background after " << letter << ": expected " << background
+                      << ", seen " << viewer.pixel(2, 2);
     if (const Ending early = viewer.waitForEnd(0); early.kind != Ending::Running)
         ADD_FAILURE() << "before Escape: expected still running, seen " << show(early);
     viewer.tap("Escape");
@@ -91,14 +89,15 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
 
 void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometry& opened)
 {
-    if (opened.width != 600 || opened.height != 560)
-        ADD_FAILURE() << "the drawing area as it opened: expected 600x560, seen " << show(opened);
+    if (opened.width != oracle::windowWidth || opened.height != oracle::windowHeight)
+        ADD_FAILURE() << "the drawing area as it opened: expected " << oracle::windowWidth << "x"
+                      << oracle::windowHeight << ", seen " << show(opened);
     viewer.focus();
     viewer.pointer(50, 50);
     viewer.settle();
 
-    const std::string f11 = "Pressed F11\n";
-    viewer.tap("F11");
+    const std::string f11 = oracle::fullScreenKey.line;
+    viewer.tap(oracle::fullScreenKey.keysym);
     if (const std::string seen = viewer.settle(); seen != f11)
         ADD_FAILURE() << "the echo of F11: expected " << quoted(f11) << ", seen " << quoted(seen);
     const Geometry screen = viewer.screen();
@@ -106,14 +105,14 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
         ADD_FAILURE() << "full screen: expected " << show(screen) << ", seen "
                       << show(viewer.geometry());
     // The whole screen is drawn: the clear colour reaches the far corner.
-    const Rgb white = rgb(1, 1, 1);
+    const Rgb white = rgb(oracle::startBackground);
     const int farX = screen.width - 2, farY = screen.height - 2;
     if (!viewer.waitForPixel(farX, farY, white))
         ADD_FAILURE() << "full screen, the far corner " << at(farX, farY) << ": expected " << white
                       << ", seen " << viewer.pixel(farX, farY);
 
     viewer.focus();
-    viewer.tap("F11");
+    viewer.tap(oracle::fullScreenKey.keysym);
     // While a page is full screen, Chromium and Firefox keep F11 for
     // themselves (measured): they leave full screen, the page's canvas
     // follows, and the viewer sees no key.
@@ -159,21 +158,21 @@ void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerUnderTest& viewer, int 
                           << (once ? "1" : "3 or more") << " of " << quoted(line) << ", seen " << n
                           << " in " << quoted(out);
     };
-    const std::string letter =
-        "Pressed key : a at position : (" + std::to_string(x) + "," + std::to_string(y) + ")\n";
+    const std::string letter = oracle::keyLine('a', x, y);
+    const std::string left = oracle::lineOf("Left");
     expectEchoes("with repeats on", "a", letter, false);
-    expectEchoes("with repeats on", "Left", "Pressed Left\n", false);
+    expectEchoes("with repeats on", "Left", left, false);
 
     viewer.tap("F1");
-    const std::string disabled = "Repeats disabled\n";
+    const std::string disabled = oracle::repeatsDisabled;
     if (const std::string seen = viewer.settle(); seen != disabled)
         ADD_FAILURE() << "F1: expected " << quoted(disabled) << ", seen " << quoted(seen);
     expectEchoes("after F1", "a", letter, true);
-    expectEchoes("after F1", "Left", "Pressed Left\n", true);
+    expectEchoes("after F1", "Left", left, true);
 
     // Held F1 with repeats off: it switches them on, its first repeat
     // switches them off again, and the later repeats are dropped.
-    const std::string twice = "Repeats enabled\nRepeats disabled\n";
+    const std::string twice = std::string(oracle::repeatsEnabled) + oracle::repeatsDisabled;
     if (const std::string seen = holdFor700Ms("F1"); seen != twice)
         ADD_FAILURE() << "F1 held with repeats off: expected " << quoted(twice) << ", seen "
                       << quoted(seen);

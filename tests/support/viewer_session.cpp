@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/oracle.h"
 #include "support/timing.h"
 #include "support/x11_input.h"
 #include "support/xwindow.h"
@@ -73,7 +74,7 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
     for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20)) {
-        window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), "01~ Pelk Viewer");
+        window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), oracle::windowTitle);
         // One that failed is not waited for; a wrapper may end with status
         // 0 once it has started the viewer (wine's start does).
         if (!window_ && reap(0).kind != Ending::Running && ending_.code != 0)
