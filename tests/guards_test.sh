@@ -10,7 +10,8 @@
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
 # says 32x32 (favicon); the manual page naming a colour wrong (key_tables);
-# a keyword that pelk_add_gtest does not take (the tests' CMake).
+# an environment variable read and named nowhere (knobs); a keyword that
+# pelk_add_gtest does not take (the tests' CMake).
 # Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -118,6 +119,17 @@ tree=$(copy_of_tree wrong-colour)
 sed -i 's/^set the background to mint, green/set the background to teal, green/' "$tree/docs/pelk-viewer.1"
 caught "a colour that the manual page names wrong" "docs/pelk-viewer.1: their colours: expected ['mint'" -- \
     "$tree/tests/key_tables_test.py" "$oracle_table" "$tree"
+
+# knobs: a test reading an environment variable that tests/README.md does
+# not name (its name put together here, where the check would find it too).
+tree=$(copy_of_tree unnamed-knob)
+knob=PELK
+knob+=_GUARD_FIXTURE
+printf '// SPDX-License-Identifier: MIT\nconst char* knob = std::getenv("%s");\n' "$knob" \
+    >"$tree/tests/guard_fixture.cpp"
+caught "an environment variable read and named nowhere" \
+    "$knob is read in tests/guard_fixture.cpp, and tests/README.md's knobs do not name it" -- \
+    "$tree/tests/knobs_test.py" "$tree"
 
 # pelk_add_gtest: a misspelt keyword, which would else drop the time limit silently.
 tree=$(copy_of_tree misspelt-keyword)
