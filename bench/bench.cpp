@@ -43,6 +43,7 @@ namespace {
 
 using timing::Clock;
 using timing::pause;
+using timing::waitUntil;
 
 struct Sample {
     double fps = 0, cpuMsPerFrame = 0, firstFrameMs = 0, peakMiB = 0, burstMs = -1;
@@ -93,13 +94,13 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
 
     // The first frame on screen: the window shows its white clear colour.
     Window w = 0;
-    while (seconds(Clock::now() - start) < 20) {
-        if (!w)
-            w = findWindowByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
-        if (w && isWhite(dpy, w))
-            break;
-        pause(1);
-    }
+    waitUntil(
+        [&] {
+            if (!w)
+                w = findWindowByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
+            return w && isWhite(dpy, w);
+        },
+        20000, 1);
     s.firstFrameMs = seconds(Clock::now() - start) * 1000;
 
     pause(500);  // warm up
@@ -125,13 +126,17 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
                                  210 + (i / 500) * 60 + i % 7, CurrentTime);
         XFlush(dpy);
         int lines = 0;
-        while (lines < 3000 && seconds(Clock::now() - b0) < 30) {
-            pollfd p{child.out, POLLIN, 0};
-            poll(&p, 1, 100);
-            ssize_t n = read(child.out, drain, sizeof drain);
-            for (ssize_t i = 0; i < n; ++i)
-                lines += drain[i] == '\n';
-        }
+        // poll() waits between the reads.
+        waitUntil(
+            [&] {
+                pollfd p{child.out, POLLIN, 0};
+                poll(&p, 1, 100);
+                const ssize_t n = read(child.out, drain, sizeof drain);
+                for (ssize_t i = 0; i < n; ++i)
+                    lines += drain[i] == '\n';
+                return lines >= 3000;
+            },
+            30000, 0);
         if (lines >= 3000)
             s.burstMs = seconds(Clock::now() - b0) * 1000;
     }

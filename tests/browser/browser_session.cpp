@@ -11,8 +11,6 @@
 #include "support/x11_input.h"
 #include "support/xwindow.h"
 
-using timing::after;
-using timing::Clock;
 using timing::pause;
 
 namespace {
@@ -84,21 +82,18 @@ bool BrowserSession::findPage(bool running)
 bool BrowserSession::findWindow(Geometry& place)
 {
     // The browser's window: the largest one mapped at the top.
-    for (auto end = after(20000); !window_ && Clock::now() < end; pause(50))
-        window_ = largestTopWindow(dpy(), 600);
+    timing::waitUntil(
+        [this] {
+            window_ = largestTopWindow(dpy(), 600);
+            return window_ != 0;
+        },
+        20000, 50);
     if (!window_) {
         failure_ = "the browser's window did not appear";
         return false;
     }
     // A window manager places and frames a new window in steps.
-    place = x11::placeOf(dpy(), window_);
-    for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
-         pause(20)) {
-        const Geometry now = x11::placeOf(dpy(), window_);
-        if (!(now == place))
-            still = after(300);
-        place = now;
-    }
+    place = timing::settledValue([this] { return x11::placeOf(dpy(), window_); }, 300, 10000);
     return true;
 }
 
@@ -202,18 +197,27 @@ void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 
 std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
 {
-    for (auto end = after(timeoutMs);;) {
-        if (const std::size_t at = output_.find(text); at != std::string::npos) {
-            std::string read = output_.substr(0, at + text.size());
+    std::string read;
+    bool found = false;
+    auto take = [&] {
+        const std::size_t at = output_.find(text);
+        found = at != std::string::npos;
+        if (found) {
+            read = output_.substr(0, at + text.size());
             output_.erase(0, at + text.size());
-            return read;
         }
-        if (Clock::now() >= end || !failure_.empty())
-            break;
-        output_ += driver_.lines("console", consoleLine_);
-        if (output_.find(text) == std::string::npos)
-            pause(20);
-    }
+        return found;
+    };
+    timing::waitUntil(
+        [&] {
+            if (take() || !failure_.empty())
+                return true;
+            output_ += driver_.lines("console", consoleLine_);
+            return take();
+        },
+        timeoutMs);
+    if (found)
+        return read;
     std::string all = output_;
     output_.clear();
     return all + "[no " + text + " within " + std::to_string(timeoutMs) + " ms]";
@@ -281,14 +285,17 @@ bool BrowserSession::fullScreen()
 
 Ending BrowserSession::waitForEnd(int timeoutMs)
 {
-    for (auto end = after(timeoutMs); failure_.empty(); pause(20)) {
-        const std::string status = evaluate("String(document.body.dataset.exitStatus ?? '')");
-        if (!status.empty())
-            return {Ending::Exited, std::atoi(status.c_str())};
-        if (Clock::now() >= end)
-            break;
-    }
-    return {};
+    std::string status;
+    timing::waitUntil(
+        [&] {
+            status =
+                failure_.empty() ? evaluate("String(document.body.dataset.exitStatus ?? '')") : "";
+            return !status.empty() || !failure_.empty();
+        },
+        timeoutMs);
+    if (status.empty())
+        return {};
+    return {Ending::Exited, std::atoi(status.c_str())};
 }
 
 std::string BrowserSession::evaluate(const std::string& expression)

@@ -25,9 +25,7 @@
 
 namespace {
 
-using timing::after;
 using timing::Clock;
-using timing::pause;
 using namespace std::string_literals;
 
 // Waits here are longer than on a bare X server: desktops animate, and a
@@ -188,11 +186,12 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
             back = viewer.settledGeometry();
             backCell = back == opened ? "back to the tile" : show(back);
         } else {
-            for (auto end = after(15000); Clock::now() < end; pause(20)) {
-                back = viewer.geometry();
-                if (back.width == oracle::windowWidth && back.height == oracle::windowHeight)
-                    break;
-            }
+            timing::waitUntil(
+                [&] {
+                    back = viewer.geometry();
+                    return back.width == oracle::windowWidth && back.height == oracle::windowHeight;
+                },
+                15000);
             back = viewer.settledGeometry();
             EXPECT_EQ(back.width, oracle::windowWidth) << "back: " << show(back);
             EXPECT_EQ(back.height, oracle::windowHeight) << "back: " << show(back);

@@ -90,9 +90,12 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
     ASSERT_EQ(unlink(filler.c_str()), 0);
     viewer.pointer(10, 10);
     std::string text;
-    for (auto end = timing::after(10000); timing::Clock::now() < end; timing::pause(20))
-        if ((text = readFile(echo)).size() > full.size() && text.back() == '\n')
-            break;
+    timing::waitUntil(
+        [&] {
+            text = readFile(echo);
+            return text.size() > full.size() && text.back() == '\n';
+        },
+        10000);
     const std::vector<std::string> got = lines(text);
     ASSERT_GE(got.size(), 3u) << text;
     EXPECT_EQ(got.back(), "Mouse moved at (10, 10)");

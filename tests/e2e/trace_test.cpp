@@ -7,19 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "shared/checks.h"
 #include "support/calls.h"
 #include "support/mesh_tables.h"
 #include "support/oracle.h"
+#include "support/timing.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -236,10 +235,8 @@ long fileSize(const std::string& path)
 // Lets the traced viewer run until its trace has grown by some bytes.
 void runFor(const std::string& trace, long bytes)
 {
-    long target = fileSize(trace) + bytes;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fileSize(trace) < target && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long target = fileSize(trace) + bytes;
+    timing::waitUntil([&] { return fileSize(trace) >= target; }, 60000);
 }
 
 TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
@@ -272,11 +269,13 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         runFor(trace, 50'000);
         viewer.tap(oracle::fullScreenKey.keysym);
         EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
-        Geometry full = viewer.geometry();
-        for (int i = 0; i < 500 && full.width != screenW; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            full = viewer.geometry();
-        }
+        Geometry full{};
+        timing::waitUntil(
+            [&] {
+                full = viewer.geometry();
+                return full.width == screenW;
+            },
+            5000, 10);
         EXPECT_EQ(full.width, screenW);
         EXPECT_EQ(full.height, screenH);
         runFor(trace, 50'000);

@@ -24,6 +24,8 @@ using namespace std::string_literals;
 using timing::after;
 using timing::Clock;
 using timing::pause;
+using timing::settledValue;
+using timing::waitUntil;
 
 std::string viewerPath()
 {
@@ -73,13 +75,14 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
         fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
 
-    for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20)) {
-        window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), oracle::windowTitle);
-        // One that failed is not waited for; a wrapper may end with status
-        // 0 once it has started the viewer (wine's start does).
-        if (!window_ && reap(0).kind != Ending::Running && ending_.code != 0)
-            break;
-    }
+    waitUntil(
+        [&] {
+            window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), oracle::windowTitle);
+            // One that failed is not waited for; a wrapper may end with
+            // status 0 once it has started the viewer (wine's start does).
+            return window_ || (reap(0).kind != Ending::Running && ending_.code != 0);
+        },
+        options.startTimeoutMs);
     if (!window_) {
         failure_ = "the viewer's window did not appear" +
                    (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
@@ -87,10 +90,8 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
         return;
     }
     // The first frame clears to white.
-    bool drawn = false;
-    for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20))
-        drawn = viewable() && near(pixel(2, 2), rgb(1, 1, 1));
-    if (!drawn) {
+    if (!waitUntil([this] { return viewable() && near(pixel(2, 2), rgb(1, 1, 1)); },
+                   options.startTimeoutMs)) {
         std::ostringstream seen;
         seen << pixel(2, 2);
         failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
@@ -138,18 +139,7 @@ bool ViewerSession::viewable() const
 
 Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs)
 {
-    Geometry last = geometry();
-    auto still = Clock::now();
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
-        Geometry g = geometry();
-        if (!(g == last)) {
-            last = g;
-            still = Clock::now();
-        } else if (Clock::now() - still >= std::chrono::milliseconds(stillMs)) {
-            break;
-        }
-    }
-    return last;
+    return settledValue([this] { return geometry(); }, stillMs, timeoutMs);
 }
 
 std::string ViewerSession::property(const char* name, Atom type) const
@@ -250,16 +240,16 @@ std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
 
 std::string ViewerSession::drain(int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end;) {
-        if (readMore(50))
-            continue;
-        if (waitForEnd(0).kind != Ending::Running) {
+    // Between reads, a pause for a pipe at its end whose viewer is not yet.
+    waitUntil(
+        [this] {
+            if (readMore(50) || waitForEnd(0).kind == Ending::Running)
+                return false;
             while (readMore(0)) {
             }
-            break;
-        }
-        pause(10);  // the pipe at its end, the viewer not yet
-    }
+            return true;
+        },
+        timeoutMs, 10);
     std::string all;
     all.swap(output_);
     return all;
@@ -319,15 +309,17 @@ void ViewerSession::killWindowManager()
     // The server hands the window back to the root only once it has seen the
     // connection close, some time after the process is gone; input sent
     // before that could be lost with the focus of the unmapped frame.
-    for (auto end = after(5000); Clock::now() < end; pause(10)) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(dpy(), window_, &root, &parent, &children, &n) && children)
-            XFree(children);
-        XWindowAttributes a{};
-        if (parent == root && XGetWindowAttributes(dpy(), window_, &a) && a.map_state == IsViewable)
-            return;
-    }
+    waitUntil(
+        [this] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy(), window_, &root, &parent, &children, &n) && children)
+                XFree(children);
+            XWindowAttributes a{};
+            return parent == root && XGetWindowAttributes(dpy(), window_, &a) &&
+                   a.map_state == IsViewable;
+        },
+        5000, 10);
 }
 
 bool ViewerSession::setScreenSize(int width, int height)

@@ -8,9 +8,8 @@
 
 #include "support/timing.h"
 
-using timing::after;
-using timing::Clock;
 using timing::pause;
+using timing::waitUntil;
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
@@ -174,10 +173,15 @@ Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }
 
 bool ViewerUnderTest::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end && failure().empty(); pause(10))
-        if (near(pixel(x, y), expected))
-            return true;
-    return false;
+    // A viewer that failed shows nothing more.
+    bool seen = false;
+    waitUntil(
+        [&] {
+            seen = near(pixel(x, y), expected);
+            return seen || !failure().empty();
+        },
+        timeoutMs, 10);
+    return seen;
 }
 
 int ViewerUnderTest::count(const Rgb& colour)
@@ -191,8 +195,5 @@ int ViewerUnderTest::count(const Rgb& colour)
 
 bool ViewerUnderTest::waitForGeometry(const Geometry& expected, int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(20))
-        if (geometry() == expected)
-            return true;
-    return false;
+    return waitUntil([&] { return geometry() == expected; }, timeoutMs);
 }
