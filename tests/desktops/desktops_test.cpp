@@ -160,7 +160,8 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     viewer.tap(std::string(1, first.letter).c_str());
     EXPECT_TRUE(viewer.waitForOutput(oracle::liftedLine(first.letter)));
     EXPECT_TRUE(viewer.waitForPixel(2, 2, mint, slow))
-        << "after " << first.letter << ": expected " << mint << ", observed " << viewer.pixel(2, 2);
+        << "after " << first.letter << ": expected " << mint << ", observed " << viewer.pixel(2, 2)
+        << keptPicture(viewer, "after-"s + first.letter);
 
     std::string fullCell = "not checked (smoke case)", backCell = fullCell;
     if (!kind.smokeOnly) {
@@ -172,7 +173,8 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         // What the user sees: the drawing reaches the screen's far corner.
         EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, mint, slow))
             << "far corner: expected " << mint << ", observed "
-            << viewer.pixel(screen.width - 2, screen.height - 2);
+            << viewer.pixel(screen.width - 2, screen.height - 2)
+            << keptPicture(viewer, "full-screen");
         Geometry full = viewer.settledGeometry();
         fullCell = full == screen ? "whole screen" : show(full);
 
@@ -199,7 +201,8 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
         }
         EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, mint, slow))
             << "after F11 again: expected " << mint << ", observed "
-            << viewer.pixel(back.width - 3, back.height - 3);
+            << viewer.pixel(back.width - 3, back.height - 3)
+            << keptPicture(viewer, "after-F11-again");
     }
 
     close(viewer, kind.closing);

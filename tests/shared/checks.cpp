@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/oracle.h"
+#include "support/png.h"
 #include "support/timing.h"
 
 namespace {
@@ -15,6 +16,18 @@ std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_s
 Rgb rgb(const oracle::Colour& c) { return ::rgb(c.r, c.g, c.b); }
 
 }  // namespace
+
+std::string keptPicture(ViewerUnderTest& viewer, const std::string& what)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : "") + what;
+    const std::string path = failedPicturePath(name);
+    const Geometry g = viewer.geometry();
+    if (!writePng(path, g.width, g.height, viewer.pixels(0, 0, g.width, g.height)))
+        return "; its picture could not be kept (" + path + ")";
+    return "; its picture: " + path;
+}
 
 ::testing::AssertionResult endsWithStatusZero(ViewerUnderTest& viewer, int timeoutMs)
 {
@@ -34,7 +47,7 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
          {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
         if (!viewer.waitForPixel(x, y, white, timeoutMs))
             ADD_FAILURE() << "the background at " << at(x, y) << ": expected " << white << ", seen "
-                          << viewer.pixel(x, y);
+                          << viewer.pixel(x, y) << keptPicture(viewer, "background");
 
     // The model turns: its colours, wherever it is now.
     const struct {
@@ -45,7 +58,8 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
     for (const auto& p : parts)
         if (const int n = viewer.count(p.colour); n <= p.least)
             ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
-                          << ": expected more than " << p.least << ", seen " << n;
+                          << ": expected more than " << p.least << ", seen " << n
+                          << keptPicture(viewer, p.part);
 }
 
 void expectModelOnEachBackground(ViewerUnderTest& viewer)
@@ -59,7 +73,8 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer)
         viewer.tap(letter.c_str());
         if (!viewer.waitForPixel(2, 2, background))
             ADD_FAILURE() << "the background after " << letter << ": expected " << background
-                          << ", seen " << viewer.pixel(2, 2);
+                          << ", seen " << viewer.pixel(2, 2)
+                          << keptPicture(viewer, "after-" + letter);
     }
 }
 
@@ -79,7 +94,7 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
     const Rgb background = rgb(last.colour);
     if (!viewer.waitForPixel(2, 2, background))
         ADD_FAILURE() << "the background after " << letter << ": expected " << background
-                      << ", seen " << viewer.pixel(2, 2);
+                      << ", seen " << viewer.pixel(2, 2) << keptPicture(viewer, "after-" + letter);
     if (const Ending early = viewer.waitForEnd(0); early.kind != Ending::Running)
         ADD_FAILURE() << "before Escape: expected still running, seen " << show(early);
     viewer.tap("Escape");
@@ -109,7 +124,8 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
     const int farX = screen.width - 2, farY = screen.height - 2;
     if (!viewer.waitForPixel(farX, farY, white))
         ADD_FAILURE() << "full screen, the far corner " << at(farX, farY) << ": expected " << white
-                      << ", seen " << viewer.pixel(farX, farY);
+                      << ", seen " << viewer.pixel(farX, farY)
+                      << keptPicture(viewer, "full-screen");
 
     viewer.focus();
     viewer.tap(oracle::fullScreenKey.keysym);

@@ -14,7 +14,7 @@
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
-#include "support/process.h"
+#include "support/png.h"
 #include "support/timing.h"
 
 // Parameters as CTest's names show them.
@@ -94,18 +94,15 @@ IN_EACH_ENGINE(Picture);
 // twice the worst of these.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 
-// The two 600 x 560 frames one above the other, as a PPM file to look at.
+// The two 600 x 560 frames one above the other, kept as a PNG to look at.
 std::string keepFrames(const std::vector<Rgb>& native, const std::vector<Rgb>& web,
                        const std::string& engine, int frame)
 {
-    std::string path =
-        ::testing::TempDir() + "pelk-web-frame-" + engine + "-" + std::to_string(frame) + ".ppm";
-    std::string bytes = "P6\n600 1120\n255\n";
-    for (const auto* picture : {&native, &web})
-        for (const Rgb& c : *picture)
-            bytes += {char(c.r), char(c.g), char(c.b)};
-    writeFile(path, bytes);
-    return path;
+    const std::string path =
+        failedPicturePath("SameFrame-" + engine + "-" + std::to_string(frame) + "-native-above");
+    std::vector<Rgb> both = native;
+    both.insert(both.end(), web.begin(), web.end());
+    return writePng(path, 600, 1120, both) ? path : "(could not be kept: " + path + ")";
 }
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
