@@ -239,45 +239,48 @@ void runFor(const std::string& trace, long bytes)
     timing::waitUntil([&] { return fileSize(trace) >= target; }, 60000);
 }
 
-TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
-{
-    char dir[] = "/tmp/pelk-trace-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string trace = std::string(dir) + "/viewer.trace";
-    const std::string dump = std::string(dir) + "/viewer.dump";
+// The real viewer traced from its start to Escape, its dump read back, and
+// the calls checked in their order: before init, init and the first
+// resize, then the frames with only what the keys cause between them.
+class Trace : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        std::remove(trace.c_str());
+        std::remove(dump.c_str());
+        rmdir(dir.c_str());
+    }
 
-    // A colour letter, the shading letter and F11, each once.
-    const oracle::ColourLetter& colour = oracle::colourLetters().front();
-    const std::string colourKey(1, colour.letter), shadingKey(1, oracle::shadingLetter);
-    int screenW = 0, screenH = 0;
+    // Under apitrace: some 200 frames, then a colour letter, the shading
+    // letter and F11 twice, each followed by some frames, then Escape.
+    void traceTheViewer()
     {
         ViewerSession viewer(
             SessionOptions().withWrapper({"apitrace", "trace", "--output", trace}));
         ASSERT_EQ(viewer.failure(), "");
-        screenW = viewer.screen().width;
-        screenH = viewer.screen().height;
+        screen = viewer.screen();
         viewer.focus();
         viewer.pointer(10, 10);
         viewer.settle();
-        runFor(trace, 1'000'000);  // some 200 frames
+        runFor(trace, 1'000'000);
 
-        viewer.tap(colourKey.c_str());
-        EXPECT_EQ(viewer.settle(), oracle::liftedLine(colourKey[0]));
-        runFor(trace, 50'000);
-        viewer.tap(shadingKey.c_str());
-        EXPECT_EQ(viewer.settle(), oracle::liftedLine(oracle::shadingLetter));
-        runFor(trace, 50'000);
+        for (const char letter : {colour.letter, oracle::shadingLetter}) {
+            viewer.tap(std::string(1, letter).c_str());
+            EXPECT_EQ(viewer.settle(), oracle::liftedLine(letter));
+            runFor(trace, 50'000);
+        }
         viewer.tap(oracle::fullScreenKey.keysym);
         EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
+        // Its size; without a window manager the window keeps its origin.
         Geometry full{};
         timing::waitUntil(
             [&] {
                 full = viewer.geometry();
-                return full.width == screenW;
+                return full.width == screen.width;
             },
             5000, 10);
-        EXPECT_EQ(full.width, screenW);
-        EXPECT_EQ(full.height, screenH);
+        EXPECT_EQ(full.width, screen.width);
+        EXPECT_EQ(full.height, screen.height);
         runFor(trace, 50'000);
         viewer.focus();
         viewer.tap(oracle::fullScreenKey.keysym);
@@ -290,74 +293,100 @@ TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
         ASSERT_TRUE(endsWithStatusZero(viewer, 30000));
     }
 
-    const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<Call> calls;
+    void readDump()
     {
+        const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(dump);
         Call call;
         for (std::string line; std::getline(in, line);)
             if (parse(line, call))
                 calls.push_back(call);
+        ASSERT_FALSE(calls.empty());
     }
-    ASSERT_FALSE(calls.empty());
 
-    // Before init: only the toolkit choosing the front buffer to draw in
-    // and read from, as it does for a single-buffered window.
+    // Before init, only the toolkit choosing the front buffer to draw in and
+    // read from, as it does for a single-buffered window; then init and the
+    // first resize.
+    void checkTheStart()
+    {
+        while (at < calls.size() && calls[at].name != "glClearColor") {
+            EXPECT_TRUE(calls[at] == (Call{"glDrawBuffer", {GL_FRONT}}) ||
+                        calls[at] == (Call{"glReadBuffer", {GL_FRONT}}))
+                << "before init: " << calls[at];
+            ++at;
+        }
+        ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
+        at += initCalls().size();
+        const std::vector<Call> resize = resizeCalls(oracle::windowWidth, oracle::windowHeight);
+        ASSERT_TRUE(matchesAt(calls, at, resize)) << "first resize:" << show(calls, at, 6);
+        at += resize.size();
+    }
+
+    // Frames, each a glClear onwards, call by call; what comes between them
+    // is kept for checkBetweenFrames().
+    void checkTheFrames()
+    {
+        float angle = 0;
+        while (at < calls.size()) {
+            if (calls[at].name != "glClear") {
+                between.push_back(calls[at++]);
+                continue;
+            }
+            if (frames == 0) {
+                // Idle may run before the first frame is shown: find its turn.
+                const float sent = calls.size() > at + 6 && !calls[at + 6].args.empty()
+                                       ? float(calls[at + 6].args[0])
+                                       : -1;
+                for (int i = 0; i < 100000 && std::fabs(angle - sent) > 1e-4f; ++i)
+                    angle = nextAngle(angle);
+            }
+            const std::vector<Call> frame = frameCalls(angle);
+            const std::size_t differs = firstDifference(calls, at, frame);
+            ASSERT_EQ(differs, frame.size())
+                << "frame " << frames << ", call " << differs << " of the frame: expected "
+                << frame[std::min(differs, frame.size() - 1)]
+                << ", observed:" << show(calls, at + differs, 3);
+            at += frame.size();
+            ++frames;
+            angle = nextAngle(angle);
+        }
+        EXPECT_GE(frames, 100);
+    }
+
+    // Between the frames only what the keys cause: the colour letter's clear
+    // colour, smooth shading, and the resizes to full screen and back.
+    void checkBetweenFrames()
+    {
+        std::vector<Call> expected{colourCall("glClearColor", colour.colour, true),
+                                   {"glShadeModel", {GL_SMOOTH}}};
+        for (const auto& part : {resizeCalls(screen.width, screen.height),
+                                 resizeCalls(oracle::windowWidth, oracle::windowHeight)})
+            expected.insert(expected.end(), part.begin(), part.end());
+        EXPECT_TRUE(matchesAt(between, 0, expected) && between.size() == expected.size())
+            << "between frames:" << show(between, 0, 20);
+    }
+
+    std::string dir = [] {
+        char name[] = "/tmp/pelk-trace-XXXXXX";
+        return std::string(mkdtemp(name));
+    }();
+    std::string trace = dir + "/viewer.trace", dump = dir + "/viewer.dump";
+    const oracle::ColourLetter& colour = oracle::colourLetters().front();
+    Geometry screen{};
+    std::vector<Call> calls, between;
     std::size_t at = 0;
-    while (at < calls.size() && calls[at].name != "glClearColor") {
-        EXPECT_TRUE(calls[at] == (Call{"glDrawBuffer", {GL_FRONT}}) ||
-                    calls[at] == (Call{"glReadBuffer", {GL_FRONT}}))
-            << "before init: " << calls[at];
-        ++at;
-    }
-    ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
-    at += initCalls().size();
-    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(oracle::windowWidth, oracle::windowHeight)))
-        << "first resize:" << show(calls, at, 6);
-    at += 6;
-
-    // Frames, each a glClear onwards; between them only what the keys cause.
-    std::vector<Call> between;
-    std::vector<Call> expectedBetween{colourCall("glClearColor", colour.colour, true),
-                                      {"glShadeModel", {GL_SMOOTH}}};
-    for (const auto& part :
-         {resizeCalls(screenW, screenH), resizeCalls(oracle::windowWidth, oracle::windowHeight)})
-        expectedBetween.insert(expectedBetween.end(), part.begin(), part.end());
-
     int frames = 0;
-    float angle = 0;
-    while (at < calls.size()) {
-        if (calls[at].name != "glClear") {
-            between.push_back(calls[at++]);
-            continue;
-        }
-        float sent = calls.size() > at + 6 && !calls[at + 6].args.empty()
-                         ? float(calls[at + 6].args[0])
-                         : -1;
-        if (frames == 0) {
-            // Idle may run before the first frame is shown: find its turn.
-            for (int i = 0; i < 100000 && std::fabs(angle - sent) > 1e-4f; ++i)
-                angle = nextAngle(angle);
-        }
-        std::vector<Call> frame = frameCalls(angle);
-        std::size_t differs = firstDifference(calls, at, frame);
-        ASSERT_EQ(differs, frame.size())
-            << "frame " << frames << ", call " << differs << " of the frame: expected "
-            << frame[std::min(differs, frame.size() - 1)]
-            << ", observed:" << show(calls, at + differs, 3);
-        at += frame.size();
-        ++frames;
-        angle = nextAngle(angle);
-    }
-    EXPECT_GE(frames, 100);
-    EXPECT_TRUE(matchesAt(between, 0, expectedBetween) && between.size() == expectedBetween.size())
-        << "between frames:" << show(between, 0, 20);
-    std::cout << frames << " frames checked, call by call\n";
+};
 
-    std::remove(trace.c_str());
-    std::remove(dump.c_str());
-    rmdir(dir);
+TEST_F(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(traceTheViewer());
+    ASSERT_NO_FATAL_FAILURE(readDump());
+    ASSERT_NO_FATAL_FAILURE(checkTheStart());
+    ASSERT_NO_FATAL_FAILURE(checkTheFrames());
+    checkBetweenFrames();
+    std::cout << frames << " frames checked, call by call\n";
 }
 
 }  // namespace

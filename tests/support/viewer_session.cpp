@@ -42,6 +42,16 @@ SessionOptions& SessionOptions::underWine(const std::string& prefix)
 
 ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(options.separateMoves)
 {
+    // A step that fails says why in failure_, and the session goes no further.
+    if (!choosePlatform(options) || !startDisplay(options))
+        return;
+    startViewer(options);
+    if (awaitWindow(options.startTimeoutMs))
+        awaitFirstFrame(options.startTimeoutMs);
+}
+
+bool ViewerSession::choosePlatform(const SessionOptions& options)
+{
     if (options.platform) {
         platform_ = *options.platform;
     } else if (const char* named = std::getenv("PELK_VIEWER_PLATFORM")) {
@@ -50,18 +60,26 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
         if (!row) {
             failure_ = "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of " +
                        platformOptions(false);
-            return;
+            return false;
         }
         platform_ = row->platform;
     }
-    if (!display_.start(options.displayName, options.windowManager)) {
-        failure_ = display_.failure();
-        return;
-    }
+    return true;
+}
+
+bool ViewerSession::startDisplay(const SessionOptions& options)
+{
+    if (display_.start(options.displayName, options.windowManager))
+        return true;
+    failure_ = display_.failure();
+    return false;
+}
+
+void ViewerSession::startViewer(const SessionOptions& options)
+{
     std::vector<std::string> env = options.displayName.empty()
                                        ? std::vector<std::string>{"DISPLAY=" + display_.name()}
                                        : options.displayEnv;
-
     std::vector<std::string> command = options.wrapper;
     command.push_back(options.viewer.empty() ? viewerPath() : options.viewer);
     command.insert(command.end(), options.args.begin(), options.args.end());
@@ -74,7 +92,10 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     if (viewer_.out >= 0)
         fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
+}
 
+bool ViewerSession::awaitWindow(int timeoutMs)
+{
     waitUntil(
         [&] {
             window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), oracle::windowTitle);
@@ -82,20 +103,26 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
             // status 0 once it has started the viewer (wine's start does).
             return window_ || (reap(0).kind != Ending::Running && ending_.code != 0);
         },
-        options.startTimeoutMs);
-    if (!window_) {
-        failure_ = "the viewer's window did not appear" +
-                   (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
-                   "; standard error: " + errors();
-        return;
-    }
+        timeoutMs);
+    if (window_)
+        return true;
+    failure_ = "the viewer's window did not appear" +
+               (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
+               "; standard error: " + errors();
+    return false;
+}
+
+bool ViewerSession::awaitFirstFrame(int timeoutMs)
+{
     // The first frame clears to white.
-    if (!waitUntil([this] { return viewable() && near(pixel(2, 2), rgb(1, 1, 1)); },
-                   options.startTimeoutMs)) {
-        std::ostringstream seen;
-        seen << pixel(2, 2);
-        failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
-    }
+    const Rgb white =
+        rgb(oracle::startBackground.r, oracle::startBackground.g, oracle::startBackground.b);
+    if (waitUntil([&] { return viewable() && near(pixel(2, 2), white); }, timeoutMs))
+        return true;
+    std::ostringstream seen;
+    seen << pixel(2, 2);
+    failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
+    return false;
 }
 
 ViewerSession::~ViewerSession()
