@@ -237,8 +237,7 @@ class PuppeteerEngine {
 
 // WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
 // WebKitGTK draw): the GPU block list would send a software GL to
-// SwiftShader instead, which draws this page at some 16 frames a second on
-// two cores against 60 (measured).
+// SwiftShader instead, which draws the page at a quarter of the frame rate.
 const chromiumArgs = [
     '--use-angle=gl',
     '--ignore-gpu-blocklist',

@@ -102,8 +102,8 @@ bool BrowserSession::locatePage(const Geometry& place)
     // Real pointer moves over the window, below the canvas, and the
     // positions the page saw. Two moves must agree: a browser may report a
     // move of its own at the pointer's old place once the page has loaded
-    // (Chromium, now and then), which the first move's reading can catch
-    // instead of the move made.
+    // (Chromium does), which the first move's reading can catch instead of
+    // the move made.
     bool placed = false;
     for (int round = 0; round < 5 && !placed; ++round) {
         int origin[2][2] = {};
@@ -135,9 +135,9 @@ bool BrowserSession::takeKeyboard(bool running)
     for (int click = 0; click < 3; ++click) {
         pointer(1 + click, 1);
         // The browser's window is the one its title names the page in: the
-        // largest one may have been another of the browser's (seen on a
-        // first start in a fresh root, where the page then never had the
-        // keyboard), and the one under the pointer can be a bubble of its.
+        // largest one may be another of the browser's (on a first start, a
+        // window the page never has the keyboard in), and the one under the
+        // pointer can be a bubble of its.
         if (const Window titled = topWindowTitled(dpy(), evaluate("document.title")))
             window_ = titled;
         focus();
@@ -167,9 +167,8 @@ void BrowserSession::pointer(int x, int y)
     if (!dpy())
         return;
     // Each move is waited for until the page has seen it; where it saw it
-    // says where the page lies now (a browser may move it after it opened,
-    // measured once in Chromium on two busy cores), and a move that missed
-    // is made again.
+    // says where the page lies now (a browser may move it after it opened),
+    // and a move that missed is made again.
     for (int tries = 0; tries < 3; ++tries) {
         const Geometry g = geometry();
         int sx = g.x + x, sy = g.y + y;
@@ -245,8 +244,8 @@ std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
 Geometry BrowserSession::geometry()
 {
     int v[5] = {0, 0, 0, 0, 0};
-    // Five numbers; anything else (seen once in WebKitGTK under load: a
-    // canvas of no size) is asked again.
+    // Five numbers, the canvas of some size; anything else (a page still
+    // laying itself out) is asked again.
     for (int tries = 0; tries < 5 && failure_.empty(); ++tries) {
         const std::string place = evaluate(canvasPlace);
         int n = 0;

@@ -130,8 +130,8 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
     viewer.focus();
     viewer.tap(oracle::fullScreenKey.keysym);
     // While a page is full screen, Chromium and Firefox keep F11 for
-    // themselves (measured): they leave full screen, the page's canvas
-    // follows, and the viewer sees no key.
+    // themselves: they leave full screen, the page's canvas follows, and
+    // the viewer sees no key.
     const bool browserKeepsIt =
         viewer.platform() == Platform::Chromium || viewer.platform() == Platform::Firefox;
     const std::string again = browserKeepsIt ? "" : f11;
