@@ -10,8 +10,9 @@
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
 # says 32x32 (favicon); the manual page naming a colour wrong (key_tables);
-# an environment variable read and named nowhere (knobs); a keyword that
-# pelk_add_gtest does not take (the tests' CMake).
+# an environment variable read and named nowhere (knobs); a file that the
+# behaviours' table names and that calls none of its row's checks
+# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake).
 # Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -130,6 +131,14 @@ printf '// SPDX-License-Identifier: MIT\nconst char* knob = std::getenv("%s");\n
 caught "an environment variable read and named nowhere" \
     "$knob is read in tests/guard_fixture.cpp, and tests/README.md's knobs do not name it" -- \
     "$tree/tests/knobs_test.py" "$tree"
+
+# behaviours: the web suite no longer calling the Escape check that the
+# table of tests/README.md says it calls.
+tree=$(copy_of_tree uncalled-check)
+sed -i 's/expectEscapeEndsItSilently(/expectNothingOf(/' "$tree/tests/web/web_test.cpp"
+caught "a file the behaviours' table names that calls none of its row's checks" \
+    "web: web/web_test.cpp calls none of expectEscapeEndsItSilently" -- \
+    "$tree/tests/behaviours_test.py" "$tree"
 
 # pelk_add_gtest: a misspelt keyword, which would else drop the time limit silently.
 tree=$(copy_of_tree misspelt-keyword)
