@@ -90,15 +90,15 @@ double firstFrameMs(Display* dpy, Clock::time_point start)
 }
 
 // Frames per second and CPU time per frame over windowSeconds, after a warm-up.
-void measureFrames(const std::atomic<unsigned long long>& frames, pid_t pid, double windowSeconds,
+void measureFrames(const std::atomic<unsigned long long>* frames, pid_t pid, double windowSeconds,
                    Sample& s)
 {
     pause(500);
-    const unsigned long long f0 = frames.load();
+    const unsigned long long f0 = frames->load();
     const double c0 = cpuSeconds(pid);
     const auto t0 = Clock::now();
     pause(int(windowSeconds * 1000));
-    const unsigned long long f1 = frames.load();
+    const unsigned long long f1 = frames->load();
     const double c1 = cpuSeconds(pid);
     s.fps = double(f1 - f0) / seconds(Clock::now() - t0);
     s.cpuMsPerFrame = f1 > f0 ? (c1 - c0) * 1000 / double(f1 - f0) : 0;
@@ -153,7 +153,7 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
                                     "PELK_FRAME_COUNTER=" + std::string(path)});
     fcntl(child.out, F_SETFL, O_NONBLOCK);
     s.firstFrameMs = firstFrameMs(dpy, start);
-    measureFrames(*frames, child.pid, windowSeconds, s);
+    measureFrames(frames, child.pid, windowSeconds, s);
     if (burst)
         s.burstMs = burstMs(dpy, child.out);
 

@@ -30,7 +30,7 @@ protected:
         close(c.out);
         close(c.err);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "convert failed on " << png;
-        const std::string bytes = readFile(raw);
+        std::string bytes = readFile(raw);
         EXPECT_EQ(bytes.size(), std::size_t(width) * std::size_t(height) * 3);
         return bytes;
     }
@@ -43,27 +43,27 @@ protected:
 
 std::vector<unsigned char> pattern(int width, int height)
 {
-    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> bytes;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (const int v : {x * 7 + y, y * 13 + x, x ^ y})
-                rgb.push_back(static_cast<unsigned char>(v));
-    return rgb;
+                bytes.push_back(static_cast<unsigned char>(v));
+    return bytes;
 }
 
 TEST_F(Png, SmallPictureDecodesToItsPixels)
 {
-    const std::vector<unsigned char> rgb = pattern(3, 2);
-    ASSERT_TRUE(writePng(png, 3, 2, rgb));
-    EXPECT_EQ(decoded(3, 2), std::string(rgb.begin(), rgb.end()));
+    const std::vector<unsigned char> pixels = pattern(3, 2);
+    ASSERT_TRUE(writePng(png, 3, 2, pixels));
+    EXPECT_EQ(decoded(3, 2), std::string(pixels.begin(), pixels.end()));
 }
 
 // 180,200 bytes of rows: three stored blocks of at most 65,535.
 TEST_F(Png, PictureOfSeveralBlocksDecodesToItsPixels)
 {
-    const std::vector<unsigned char> rgb = pattern(300, 200);
-    ASSERT_TRUE(writePng(png, 300, 200, rgb));
-    EXPECT_EQ(decoded(300, 200), std::string(rgb.begin(), rgb.end()));
+    const std::vector<unsigned char> pixels = pattern(300, 200);
+    ASSERT_TRUE(writePng(png, 300, 200, pixels));
+    EXPECT_EQ(decoded(300, 200), std::string(pixels.begin(), pixels.end()));
 }
 
 TEST_F(Png, UnreadPixelsAreKeptBlack)

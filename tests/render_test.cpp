@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 class Render : public ::testing::Test {
 protected:
     void SetUp() override { resetViewer(); }
@@ -300,7 +298,7 @@ TEST_F(Picture, ClearsWithTheColourTheLastReleaseSet)
         const Rgb background = rgb(oracle::colourLetter(letter).colour);
         EXPECT_TRUE(looksLike(at(2, 2), background))
             << "after " << letter << ": expected " << background << ", observed " << at(2, 2)
-            << kept("after-"s + letter);
+            << kept(std::string("after-") + letter);
     }
 }
 

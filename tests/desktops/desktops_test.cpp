@@ -160,7 +160,7 @@ void expectEchoAndRecolour(ViewerSession& viewer, const DesktopKind& kind)
     EXPECT_TRUE(viewer.waitForOutput(oracle::liftedLine(letter)));
     EXPECT_TRUE(viewer.waitForPixel(2, 2, background(), slow))
         << "after " << letter << ": expected " << background() << ", observed "
-        << viewer.pixel(2, 2) << keptPicture(viewer, "after-"s + letter);
+        << viewer.pixel(2, 2) << keptPicture(viewer, std::string("after-") + letter);
 }
 
 // F11: the whole screen, drawn to its far corner. The table's cell.

@@ -70,9 +70,10 @@ std::string stored(const std::string& raw)
 
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb)
+bool writePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& bytes)
 {
-    if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+    if (width <= 0 || height <= 0 || bytes.size() != std::size_t(width) * std::size_t(height) * 3)
         return false;
     std::string header;
     put32(header, std::uint32_t(width));
@@ -83,7 +84,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     const std::size_t row = std::size_t(width) * 3;
     for (std::size_t y = 0; y < std::size_t(height); ++y) {
         raw += '\0';  // the row's filter: none
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + y * row, row);
+        raw.append(reinterpret_cast<const char*>(bytes.data()) + y * row, row);
     }
     std::string png = "\x89PNG\r\n\x1a\n";
     chunk(png, "IHDR", header);
@@ -96,12 +97,12 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 bool writePng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels)
 {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(pixels.size() * 3);
     for (const Rgb& c : pixels)
         for (const int v : {c.r, c.g, c.b})
-            rgb.push_back(static_cast<unsigned char>(std::clamp(v, 0, 255)));
-    return writePng(path, width, height, rgb);
+            bytes.push_back(static_cast<unsigned char>(std::clamp(v, 0, 255)));
+    return writePng(path, width, height, bytes);
 }
 
 std::string failedPicturePath(const std::string& name)

@@ -8,10 +8,10 @@
 
 #include "support/viewer_types.h"
 
-// `rgb` holds width x height pixels, three bytes each, row by row from the
-// top. Whether the file was written.
+// `bytes` holds width x height pixels, three bytes each (red, green, blue),
+// row by row from the top. Whether the file was written.
 bool writePng(const std::string& path, int width, int height,
-              const std::vector<unsigned char>& rgb);
+              const std::vector<unsigned char>& bytes);
 // The same for pixels as the sessions read them; one that could not be read
 // ({-1, -1, -1}) is kept black.
 bool writePng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);

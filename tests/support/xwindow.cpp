@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,10 +189,8 @@ bool windowManagerTakesWindows(Display* dpy, int timeoutMs)
                 probes.push_back(probe);
                 nextProbe = timing::after(1000);
             }
-            for (Window probe : probes)
-                if (hasWmState(dpy, probe))
-                    return true;
-            return false;
+            return std::any_of(probes.begin(), probes.end(),
+                               [dpy](Window probe) { return hasWmState(dpy, probe); });
         },
         timeoutMs);
     for (Window probe : probes)
