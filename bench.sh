@@ -9,9 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
 ensure_parts bench
+# The bench preset's tree.
 dir=build/bench
-quietly "the benchmark's build" cmake_build "$dir" all -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DPELK_BUILD_BENCHMARKS=ON
+quietly "the benchmark's build" preset_build bench
 
 echo "$(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 "$dir/bench/pelk_bench" "$PWD/$dir/bench/pelk_frame_counter.so" "$dir/pelk-viewer" \

@@ -24,7 +24,7 @@ for arg in "$@"; do [[ $arg == -display ]] && headless=false; done
 parts=()
 $headless && parts+=(headless)
 ensure_parts "${parts[@]}"
-quietly "the build of pelk-viewer" cmake_build build pelk-viewer
+quietly "the build of pelk-viewer" preset_build native pelk-viewer
 
 if ! $headless; then
     exec build/pelk-viewer "$@"

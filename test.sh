@@ -56,21 +56,19 @@ ensure_parts "${parts[@]}"
 stage_done "packages (${parts[*]})"
 
 jobs=$(nproc)
-quietly "the build in build" cmake_build build all -DBUILD_TESTING=ON
+# The native preset's tree, build/ (CMakePresets.json): each other suite
+# has a tree of its own.
+quietly "the build in build" preset_build native
 stage_done "build"
 # The code must build cleanly with clang too (CI installs it).
 if command -v clang++ >/dev/null; then
-    # The browsers' tests too, where node is there to configure them.
-    mapfile -t web_options < <(compiled_web_test_options)
-    quietly "the build in build/clang" cmake_build build/clang all -DBUILD_TESTING=ON \
-        -DCMAKE_CXX_COMPILER=clang++ "${web_options[@]}"
+    quietly "the build in build/clang" clang_build
     stage_done "clang build"
 else
     echo "clang++ is not installed: the clang build is left out (CI=true installs and builds it)."
 fi
 
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs" -LE "$native_suite_leaves_out" \
-    "${ctest_args[@]}")
+ctest --preset native -j"$jobs" "${ctest_args[@]}"
 stage_done "native suite"
 
 if [[ ${CI:-} == true ]]; then

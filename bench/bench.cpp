@@ -31,7 +31,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -43,6 +42,7 @@ namespace {
 
 using timing::Clock;
 using timing::pause;
+using timing::waitUntil;
 
 struct Sample {
     double fps = 0, cpuMsPerFrame = 0, firstFrameMs = 0, peakMiB = 0, burstMs = -1;
@@ -74,6 +74,68 @@ double cpuSeconds(pid_t pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// Time from start to the first frame on screen: the window shows its white
+// clear colour.
+double firstFrameMs(Display* dpy, Clock::time_point start)
+{
+    Window w = 0;
+    waitUntil(
+        [&] {
+            if (!w)
+                w = findWindowByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
+            return w && isWhite(dpy, w);
+        },
+        20000, 1);
+    return seconds(Clock::now() - start) * 1000;
+}
+
+// Frames per second and CPU time per frame over windowSeconds, after a warm-up.
+void measureFrames(const std::atomic<unsigned long long>* frames, pid_t pid, double windowSeconds,
+                   Sample& s)
+{
+    pause(500);
+    const unsigned long long f0 = frames->load();
+    const double c0 = cpuSeconds(pid);
+    const auto t0 = Clock::now();
+    pause(int(windowSeconds * 1000));
+    const unsigned long long f1 = frames->load();
+    const double c1 = cpuSeconds(pid);
+    s.fps = double(f1 - f0) / seconds(Clock::now() - t0);
+    s.cpuMsPerFrame = f1 > f0 ? (c1 - c0) * 1000 / double(f1 - f0) : 0;
+}
+
+// How long 3,000 pointer moves over the window take to be echoed; -1 if
+// they are not within 30 s.
+double burstMs(Display* dpy, int out)
+{
+    char drain[65536];
+    while (read(out, drain, sizeof drain) > 0) {
+    }
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 400, 100, CurrentTime);  // outside
+    XSync(dpy, False);
+    const auto b0 = Clock::now();
+    for (int i = 0; i < 3000; ++i)
+        XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 510 + i % 500, 210 + (i / 500) * 60 + i % 7,
+                             CurrentTime);
+    XFlush(dpy);
+    int lines = 0;
+    // poll() waits between the reads.
+    const bool echoed = waitUntil(
+        [&] {
+            pollfd p{out, POLLIN, 0};
+            poll(&p, 1, 100);
+            const ssize_t n = read(out, drain, sizeof drain);
+            for (ssize_t i = 0; i < n; ++i)
+                lines += drain[i] == '\n';
+            return lines >= 3000;
+        },
+        30000, 0);
+    return echoed ? seconds(Clock::now() - b0) * 1000 : -1;
+}
+
+// One run of a program with the frame counter preloaded, counting into a
+// shared file: its first frame, its frame rate, for the viewer the burst,
+// and its peak memory once it is ended.
 Sample measure(const std::string& program, bool burst, Display* dpy, const std::string& display,
                const std::string& counterLib, double windowSeconds)
 {
@@ -86,55 +148,14 @@ Sample measure(const std::string& program, bool burst, Display* dpy, const std::
         mmap(nullptr, sizeof(unsigned long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     close(fd);
 
-    auto start = Clock::now();
+    const auto start = Clock::now();
     Child child = spawn({program}, {"DISPLAY=" + display, "LD_PRELOAD=" + counterLib,
                                     "PELK_FRAME_COUNTER=" + std::string(path)});
     fcntl(child.out, F_SETFL, O_NONBLOCK);
-
-    // The first frame on screen: the window shows its white clear colour.
-    Window w = 0;
-    while (seconds(Clock::now() - start) < 20) {
-        if (!w)
-            w = findWindowByName(dpy, DefaultRootWindow(dpy), "01~ Pelk Viewer");
-        if (w && isWhite(dpy, w))
-            break;
-        pause(1);
-    }
-    s.firstFrameMs = seconds(Clock::now() - start) * 1000;
-
-    pause(500);  // warm up
-    unsigned long long f0 = frames->load();
-    double c0 = cpuSeconds(child.pid);
-    auto t0 = Clock::now();
-    pause(int(windowSeconds * 1000));
-    unsigned long long f1 = frames->load();
-    double c1 = cpuSeconds(child.pid);
-    double elapsed = seconds(Clock::now() - t0);
-    s.fps = double(f1 - f0) / elapsed;
-    s.cpuMsPerFrame = f1 > f0 ? (c1 - c0) * 1000 / double(f1 - f0) : 0;
-
-    if (burst) {
-        char drain[65536];
-        while (read(child.out, drain, sizeof drain) > 0) {
-        }
-        XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 400, 100, CurrentTime);  // outside
-        XSync(dpy, False);
-        auto b0 = Clock::now();
-        for (int i = 0; i < 3000; ++i)
-            XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 510 + i % 500,
-                                 210 + (i / 500) * 60 + i % 7, CurrentTime);
-        XFlush(dpy);
-        int lines = 0;
-        while (lines < 3000 && seconds(Clock::now() - b0) < 30) {
-            pollfd p{child.out, POLLIN, 0};
-            poll(&p, 1, 100);
-            ssize_t n = read(child.out, drain, sizeof drain);
-            for (ssize_t i = 0; i < n; ++i)
-                lines += drain[i] == '\n';
-        }
-        if (lines >= 3000)
-            s.burstMs = seconds(Clock::now() - b0) * 1000;
-    }
+    s.firstFrameMs = firstFrameMs(dpy, start);
+    measureFrames(frames, child.pid, windowSeconds, s);
+    if (burst)
+        s.burstMs = burstMs(dpy, child.out);
 
     kill(child.pid, SIGTERM);
     int status;
@@ -186,41 +207,20 @@ Interval bootstrap(const std::vector<double>& v)
     return result;
 }
 
-}  // namespace
+using Samples = std::map<std::string, std::vector<Sample>>;
+using Programs = std::vector<std::pair<std::string, std::string>>;  // name, path
 
-int main(int argc, char** argv)
+// Each round runs the viewer (programs[0]) between the two baselines: plain,
+// viewer, clear; then clear, viewer, plain; and so on.
+Samples runRounds(const Programs& programs, int runs, Display* dpy, const std::string& display,
+                  const std::string& counterLib, double windowSeconds)
 {
-    if (argc < 5) {
-        std::cerr << "usage: " << argv[0]
-                  << " FRAME_COUNTER.so VIEWER PLAIN_LOOP CLEAR_LOOP [ROUNDS] [SECONDS]\n";
-        return 2;
-    }
-    const std::string counterLib = argv[1];
-    const std::vector<std::pair<std::string, std::string>> programs{
-        {"viewer", argv[2]}, {"plain loop", argv[3]}, {"clear loop", argv[4]}};
-    const int runs = argc > 5 ? std::atoi(argv[5]) : 12;
-    const double windowSeconds = argc > 6 ? std::atof(argv[6]) : 2.0;
-
-    XServer server;
-    if (server.display().empty()) {
-        std::cerr << "Xvfb did not start\n";
-        return 1;
-    }
-    Display* dpy = XOpenDisplay(server.display().c_str());
-    if (!dpy) {
-        std::cerr << "cannot open " << server.display() << "\n";
-        return 1;
-    }
-    XSetErrorHandler(ignoreXErrors);
-
-    // plain, viewer, clear; then clear, viewer, plain; and so on.
-    std::map<std::string, std::vector<Sample>> samples;
+    Samples samples;
     for (int r = 0; r < runs; ++r) {
         const std::size_t order[2][3] = {{1, 0, 2}, {2, 0, 1}};
         for (std::size_t k : order[r % 2]) {
             const auto& [name, path] = programs[k];
-            Sample s =
-                measure(path, name == "viewer", dpy, server.display(), counterLib, windowSeconds);
+            Sample s = measure(path, k == 0, dpy, display, counterLib, windowSeconds);
             samples[name].push_back(s);
             std::fprintf(stderr,
                          "round %d %-10s %8.1f fps %7.3f ms CPU/frame %7.1f ms to first frame "
@@ -228,28 +228,39 @@ int main(int argc, char** argv)
                          r + 1, name.c_str(), s.fps, s.cpuMsPerFrame, s.firstFrameMs, s.peakMiB);
         }
     }
-    XCloseDisplay(dpy);
+    return samples;
+}
 
-    auto values = [&samples](const std::string& name, double Sample::*field) {
-        std::vector<double> v;
-        for (const Sample& s : samples[name])
-            v.push_back(s.*field);
-        return v;
-    };
-    // The viewer's value over the baseline's, round by round.
-    auto ratios = [&values](const std::string& baseline, double Sample::*field) {
-        std::vector<double> viewer = values("viewer", field), base = values(baseline, field), r;
-        for (std::size_t i = 0; i < viewer.size() && i < base.size(); ++i)
-            if (base[i] > 0)
-                r.push_back(viewer[i] / base[i]);
-        return bootstrap(r);
-    };
-    auto show = [](const Interval& i) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f [%.3f, %.3f]%s", i.median, i.low, i.high,
-                      i.low <= 1 && 1 <= i.high ? " within noise" : "");
-        return std::string(text);
-    };
+std::vector<double> values(const Samples& samples, const std::string& name, double Sample::*field)
+{
+    std::vector<double> v;
+    for (const Sample& s : samples.at(name))
+        v.push_back(s.*field);
+    return v;
+}
+
+// The viewer's value over the baseline's, round by round.
+Interval ratios(const Samples& samples, const std::string& baseline, double Sample::*field)
+{
+    std::vector<double> viewer = values(samples, "viewer", field),
+                        base = values(samples, baseline, field), r;
+    for (std::size_t i = 0; i < viewer.size() && i < base.size(); ++i)
+        if (base[i] > 0)
+            r.push_back(viewer[i] / base[i]);
+    return bootstrap(r);
+}
+
+std::string show(const Interval& i)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f [%.3f, %.3f]%s", i.median, i.low, i.high,
+                  i.low <= 1 && 1 <= i.high ? " within noise" : "");
+    return text;
+}
+
+// Each measure's medians, and the viewer's ratios to the two baselines.
+void printTable(const Samples& samples, int runs, double windowSeconds)
+{
     const struct {
         const char* label;
         double Sample::*field;
@@ -266,24 +277,28 @@ int main(int argc, char** argv)
     for (const auto& row : rows) {
         std::printf("%-20s", row.label);
         for (const char* name : {"viewer", "plain loop", "clear loop"})
-            std::printf(row.format, median(values(name, row.field)));
-        std::printf("   %-34s%-34s\n", show(ratios("plain loop", row.field)).c_str(),
-                    show(ratios("clear loop", row.field)).c_str());
+            std::printf(row.format, median(values(samples, name, row.field)));
+        std::printf("   %-34s%-34s\n", show(ratios(samples, "plain loop", row.field)).c_str(),
+                    show(ratios(samples, "clear loop", row.field)).c_str());
     }
-    double burst = median(values("viewer", &Sample::burstMs));
-    std::printf("\n3000 pointer moves echoed in %.1f ms (median)\n", burst);
+}
 
-    // A target is met when the whole interval meets it, missed when none of
-    // it does; otherwise these rounds cannot tell.
-    auto verdict = [](const Interval& i, double target, bool atLeast) {
-        bool allMeet = atLeast ? i.low >= target : i.high <= target;
-        bool noneMeets = atLeast ? i.high < target : i.low > target;
-        return allMeet     ? "met"
-               : noneMeets ? "MISSED"
-                           : "not decided (the interval holds the target)";
-    };
-    Interval fps = ratios("plain loop", &Sample::fps), mem = ratios("plain loop", &Sample::peakMiB),
-             start = ratios("plain loop", &Sample::firstFrameMs);
+// A target is met when the whole interval meets it, missed when none of it
+// does; otherwise these rounds cannot tell.
+const char* verdict(const Interval& i, double target, bool atLeast)
+{
+    const bool allMeet = atLeast ? i.low >= target : i.high <= target;
+    const bool noneMeets = atLeast ? i.high < target : i.low > target;
+    return allMeet ? "met" : noneMeets ? "MISSED" : "not decided (the interval holds the target)";
+}
+
+void printTargets(const Samples& samples)
+{
+    const double burst = median(values(samples, "viewer", &Sample::burstMs));
+    std::printf("\n3000 pointer moves echoed in %.1f ms (median)\n", burst);
+    const Interval fps = ratios(samples, "plain loop", &Sample::fps),
+                   mem = ratios(samples, "plain loop", &Sample::peakMiB),
+                   start = ratios(samples, "plain loop", &Sample::firstFrameMs);
     std::printf("\ntargets against the plain loop:\n");
     std::printf("  frame rate >= 0.97: %s, %s\n", show(fps).c_str(), verdict(fps, 0.97, true));
     std::printf("  peak memory <= 1.02: %s, %s\n", show(mem).c_str(), verdict(mem, 1.02, false));
@@ -291,5 +306,37 @@ int main(int argc, char** argv)
                 verdict(start, 1.05, false));
     std::printf("  burst < 1000 ms: %.1f, %s\n", burst,
                 burst >= 0 && burst < 1000 ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::cerr << "usage: " << argv[0]
+                  << " FRAME_COUNTER.so VIEWER PLAIN_LOOP CLEAR_LOOP [ROUNDS] [SECONDS]\n";
+        return 2;
+    }
+    const std::string counterLib = argv[1];
+    const Programs programs{{"viewer", argv[2]}, {"plain loop", argv[3]}, {"clear loop", argv[4]}};
+    const int runs = argc > 5 ? std::atoi(argv[5]) : 12;
+    const double windowSeconds = argc > 6 ? std::atof(argv[6]) : 2.0;
+
+    XServer server;
+    if (server.display().empty()) {
+        std::cerr << "Xvfb did not start\n";
+        return 1;
+    }
+    Display* dpy = XOpenDisplay(server.display().c_str());
+    if (!dpy) {
+        std::cerr << "cannot open " << server.display() << "\n";
+        return 1;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    const Samples samples =
+        runRounds(programs, runs, dpy, server.display(), counterLib, windowSeconds);
+    XCloseDisplay(dpy);
+    printTable(samples, runs, windowSeconds);
+    printTargets(samples);
     return 0;
 }

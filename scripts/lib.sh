@@ -57,11 +57,6 @@ packages_web=(emscripten "${packages_browsers[@]}")
 # shellcheck disable=SC2034  # read by the scripts that source this
 apt_archives=/var/cache/apt/archives
 
-# The CTest labels that the native suite leaves out: the heavy suites, each
-# run by a script of its own, and memcheck (scripts/ci-checks).
-# shellcheck disable=SC2034  # read by the scripts that source this
-native_suite_leaves_out='^(desktops|drivers|windows|arm64|valgrind|web)$'
-
 # suite_packages PART...: the packages of the named parts, one a line.
 suite_packages() {
     local part list
@@ -119,7 +114,7 @@ stale_overrides() {
     grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
-# build_web WERROR: the page, with emscripten, in build/web.
+# build_web WERROR: the page, with emscripten, in build/web (the web preset).
 build_web() {
     emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
         cmake --build --preset web -j"$(nproc)"
@@ -140,35 +135,33 @@ web_node_modules() {
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund "${omit[@]}")
 }
 
-# web_suite_build: what the web suite (CTest label web) runs on, each stage
-# timed: the page in build/web and its zip, the node modules in
-# build/web-node, and the tests' driver in build.
+# web_suite_build: what the web suite (the web test preset) runs on, each
+# stage timed: the page in build/web and its zip, the node modules in
+# build/web-node, and the tests' programs in build/web-tests.
 web_suite_build() {
-    local zip options
+    local zip
     stage "Web build" build_web "$(warnings_as_errors)"
     stage "Web zip" sh -c 'cd build/web && rm -f pelk-viewer-*-web.zip && cpack'
     zip=$(ls build/web/pelk-viewer-*-web.zip)
     echo "$zip: $(stat -c %s "$zip") bytes"
     stage "puppeteer-core and axe-core (npm ci)" web_node_modules
-    mapfile -t options < <(web_test_options)
-    stage "Web test driver" cmake_build build web_tests,pelk-conformance -DBUILD_TESTING=ON \
-        "${options[@]}" -DPELK_WEB_ZIP="$PWD/$zip"
+    stage "Web test driver" preset_build web-tests
 }
 
-# web_test_options: the options that configure a tree with the browsers'
-# session and tests (tests/browser, tests/web, and pages in the conformance
-# kit), one a line, for the web build in build/web and puppeteer-core in
-# build/web-node. They compile without either; only running them needs both.
-web_test_options() {
-    printf '%s\n' "-DPELK_WEB_BUILD=$PWD/build/web" "-DPELK_WEB_NODE_MODULES=$PWD/build/web-node/node_modules"
-}
-
-# compiled_web_test_options: the same where node is there to configure them,
-# nothing elsewhere; for builds that only compile and read those tests.
-compiled_web_test_options() {
+# clang_configure: the native build with clang in build/clang (the clang
+# preset), with the browsers' session and tests where node is there to
+# configure them (they compile without the web build; only running them
+# needs it). One tree for test.sh's clang build (clang_build) and for
+# clang-tidy's compile commands.
+clang_configure() {
+    local browsers=()
     if command -v node >/dev/null || command -v nodejs >/dev/null; then
-        web_test_options
+        browsers=(-DPELK_WEB_BUILD="$PWD/build/web" -DPELK_WEB_NODE_MODULES="$PWD/build/web-node/node_modules")
     fi
+    cmake --preset clang -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" "${browsers[@]}"
+}
+clang_build() {
+    clang_configure && cmake --build --preset clang -j"$(nproc)"
 }
 
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
@@ -200,14 +193,16 @@ stage() {
     echo "$1: $((SECONDS - start)) s"
 }
 
-# cmake_build DIR TARGET[,TARGET...]|all [CMAKE_OPTION...]: configures DIR
-# (warnings as errors under CI) and builds the targets with a job per core.
-cmake_build() {
-    local dir=$1 targets
-    IFS=, read -ra targets <<<"$2"
-    shift 2
-    cmake -S . -B "$dir" -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" "$@" &&
-        cmake --build "$dir" --target "${targets[@]}" -j"$(nproc)"
+# preset_build PRESET [TARGET...]: configures the tree of a preset of
+# CMakePresets.json (warnings as errors under CI) and builds the targets
+# named, or else the build preset's own, with a job per core. Each suite has
+# its preset and its tree, so that no script changes another suite's tree.
+preset_build() {
+    local preset=$1 targets=()
+    shift
+    (($# == 0)) || targets=(--target "$@")
+    cmake --preset "$preset" -DPELK_WARNINGS_AS_ERRORS="$(warnings_as_errors)" &&
+        cmake --build --preset "$preset" "${targets[@]}" -j"$(nproc)"
 }
 
 # start_xvfb [SCREEN]: a private Xvfb on whichever display number is free,

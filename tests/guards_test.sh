@@ -9,10 +9,14 @@
 # (package_lists); lintian's report of an override that silences nothing
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
-# says 32x32 (favicon).
-# Usage: guards_test.sh SOURCE_DIR
+# says 32x32 (favicon); the manual page naming a colour wrong (key_tables);
+# an environment variable read and named nowhere (knobs); a file that the
+# behaviours' table names and that calls none of its row's checks
+# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake).
+# Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
+oracle_table=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=scripts/lib.sh
@@ -110,6 +114,38 @@ no_stale_overrides() {  # REPORT: fails, naming them, when stale_overrides finds
 wait "$linting" || true  # --fail-on none: its status says nothing here
 caught "an override that silences nothing, which lintian reports at I:" \
     "I: pelk-guard-fixture: unused-override initial-upload-closes-no-bugs" -- no_stale_overrides "$(<"$work/report")"
+
+# key_tables: the manual page naming a colour letter's colour wrong.
+tree=$(copy_of_tree wrong-colour)
+sed -i 's/^set the background to mint, green/set the background to teal, green/' "$tree/docs/pelk-viewer.1"
+caught "a colour that the manual page names wrong" "docs/pelk-viewer.1: their colours: expected ['mint'" -- \
+    "$tree/tests/key_tables_test.py" "$oracle_table" "$tree"
+
+# knobs: a test reading an environment variable that tests/README.md does
+# not name (its name put together here, where the check would find it too).
+tree=$(copy_of_tree unnamed-knob)
+knob=PELK
+knob+=_GUARD_FIXTURE
+printf '// SPDX-License-Identifier: MIT\nconst char* knob = std::getenv("%s");\n' "$knob" \
+    >"$tree/tests/guard_fixture.cpp"
+caught "an environment variable read and named nowhere" \
+    "$knob is read in tests/guard_fixture.cpp, and tests/README.md's knobs do not name it" -- \
+    "$tree/tests/knobs_test.py" "$tree"
+
+# behaviours: the web suite no longer calling the Escape check that the
+# table of tests/README.md says it calls.
+tree=$(copy_of_tree uncalled-check)
+sed -i 's/expectEscapeEndsItSilently(/expectNothingOf(/' "$tree/tests/web/web_test.cpp"
+caught "a file the behaviours' table names that calls none of its row's checks" \
+    "web: web/web_test.cpp calls none of expectEscapeEndsItSilently" -- \
+    "$tree/tests/behaviours_test.py" "$tree"
+
+# pelk_add_gtest: a misspelt keyword, which would else drop the time limit silently.
+tree=$(copy_of_tree misspelt-keyword)
+sed -i 's/LABELS e2e TIMEOUT 120)$/LABELS e2e TIMOUT 120)/' "$tree/tests/e2e/CMakeLists.txt"
+caught "a keyword that pelk_add_gtest does not take" \
+    "pelk_add_gtest(e2e_tests): unknown keyword TIMOUT" -- \
+    cmake -S "$tree" -B "$work/misspelt-keyword-build" -DBUILD_TESTING=ON
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon

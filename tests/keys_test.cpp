@@ -7,8 +7,13 @@
 #include <string>
 
 #include "support/gl_recorder.h"
+#include "support/oracle.h"
 #include "support/toolkit.h"
 #include "viewer.h"
+
+namespace oracle {
+void PrintTo(const ColourLetter& c, std::ostream* out) { *out << "release of " << c.letter; }
+}  // namespace oracle
 
 namespace {
 
@@ -20,7 +25,7 @@ protected:
     void TearDown() override { resetViewer(); }
 };
 
-const std::string actionLetters = "bghiopsuwy";
+const std::string actionLetters = oracle::actionLetters();
 
 // --- presses --------------------------------------------------------------
 
@@ -132,23 +137,19 @@ TEST_F(Keys, EscapeEndsTheProcessWithStatusZeroAndWritesNothing)
 
 // --- releases -------------------------------------------------------------
 
-struct Release {
-    unsigned char key;
-    float r, g, b;
-};
-void PrintTo(const Release& r, std::ostream* out) { *out << "release of " << r.key; }
-
-class ColourRelease : public Keys, public ::testing::WithParamInterface<Release> {};
+class ColourRelease : public Keys, public ::testing::WithParamInterface<oracle::ColourLetter> {};
 
 TEST_P(ColourRelease, SetsTheClearColourThenEchoes)
 {
-    const Release& c = GetParam();
+    const char letter = GetParam().letter;
+    const oracle::Colour& c = GetParam().colour;
+    const auto key = static_cast<unsigned char>(letter);
     recorder::start();
     EchoCapture echo;
-    keyboardup(c.key, 0, 0);
+    keyboardup(key, 0, 0);
     std::vector<Call> calls = recorder::stop();
     EXPECT_TRUE(sameCalls(calls, {{"glClearColor", {c.r, c.g, c.b, 0.0f}}}));
-    EXPECT_EQ(echo.text(), "`"s + char(c.key) + "' key lifted\n");
+    EXPECT_EQ(echo.text(), oracle::liftedLine(letter));
     GLfloat now[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, now);
     EXPECT_FLOAT_EQ(now[0], c.r);
@@ -158,33 +159,22 @@ TEST_P(ColourRelease, SetsTheClearColourThenEchoes)
 
     // Again: the same colour, the same echo.
     EchoCapture again;
-    keyboardup(c.key, 0, 0);
+    keyboardup(key, 0, 0);
     EXPECT_EQ(again.text(), echo.text());
 }
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Letters, ColourRelease,
-                         ::testing::Values(Release{'b', 0.71f, 1, 0.89f},
-                                           Release{'g', 0, 1, 0.3f},
-                                           Release{'h', 0, 0, 0},
-                                           Release{'i', 1, 0.78f, 0.78f},
-                                           Release{'o', 1, 0.4f, 0.04f},
-                                           Release{'p', 0.89f, 0, 1},
-                                           Release{'u', 0.5f, 0.5f, 0.5f},
-                                           Release{'w', 1, 1, 1},
-                                           Release{'y', 1, 1, 0}));
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(Letters, ColourRelease, ::testing::ValuesIn(oracle::colourLetters()));
 
 TEST_F(Keys, ReleasingSSwitchesBetweenSmoothAndFlat)
 {
     for (GLint expected : {GL_SMOOTH, GL_FLAT, GL_SMOOTH}) {
         EchoCapture echo;
-        keyboardup('s', 0, 0);
+        keyboardup(oracle::shadingLetter, 0, 0);
         GLint model = 0;
         glGetIntegerv(GL_SHADE_MODEL, &model);
         EXPECT_EQ(model, expected);
         EXPECT_EQ(shaded, expected == GL_SMOOTH);
-        EXPECT_EQ(echo.text(), "`s' key lifted\n");
+        EXPECT_EQ(echo.text(), oracle::liftedLine(oracle::shadingLetter));
     }
 }
 
@@ -207,9 +197,11 @@ TEST_F(Keys, OtherReleasesChangeNothingAndWriteNothing)
 
 // --- special keys ---------------------------------------------------------
 
+// The toolkit's code of a special key, and its keysym in the oracle's
+// table (null: a code no key has, which is silent).
 struct SpecialCase {
     int key;
-    const char* echo;
+    const char* keysym;
 };
 void PrintTo(const SpecialCase& c, std::ostream* out) { *out << "special key " << c.key; }
 
@@ -222,30 +214,27 @@ TEST_P(SpecialKey, EchoesItsNameWhateverTheModifiers)
     EchoCapture echo;
     special(GetParam().key, 10, 10);
     std::vector<Call> calls = recorder::stop();
-    EXPECT_EQ(echo.text(), GetParam().echo);
+    EXPECT_EQ(echo.text(), GetParam().keysym ? oracle::lineOf(GetParam().keysym) : "");
     EXPECT_TRUE(calls.empty()) << "first call: " << calls.front();
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SpecialKey,
-    ::testing::Values(SpecialCase{GLUT_KEY_F2, "Pressed F2\n"}, SpecialCase{GLUT_KEY_F3, "Pressed F3\n"},
-                      SpecialCase{GLUT_KEY_F4, "Pressed F4\n"}, SpecialCase{GLUT_KEY_F5, "Pressed F5\n"},
-                      SpecialCase{GLUT_KEY_F6, "Pressed F6\n"}, SpecialCase{GLUT_KEY_F7, "Pressed F7\n"},
-                      SpecialCase{GLUT_KEY_F8, "Pressed F8\n"}, SpecialCase{GLUT_KEY_F9, "Pressed F9\n"},
-                      SpecialCase{GLUT_KEY_F10, "Pressed F10\n"},
-                      SpecialCase{GLUT_KEY_F12, "Pressed F12\n"},
-                      SpecialCase{GLUT_KEY_LEFT, "Pressed Left\n"},
-                      SpecialCase{GLUT_KEY_UP, "Pressed Up\n"},
-                      SpecialCase{GLUT_KEY_RIGHT, "Pressed Right\n"},
-                      SpecialCase{GLUT_KEY_DOWN, "Pressed Down\n"},
-                      SpecialCase{GLUT_KEY_PAGE_UP, "Pressed Page Up\n"},
-                      SpecialCase{GLUT_KEY_PAGE_DOWN, "Pressed Page Down\n"},
-                      SpecialCase{GLUT_KEY_HOME, "Pressed Home\n"},
-                      SpecialCase{GLUT_KEY_END, "Pressed END\n"},
+    ::testing::Values(SpecialCase{GLUT_KEY_F2, "F2"}, SpecialCase{GLUT_KEY_F3, "F3"},
+                      SpecialCase{GLUT_KEY_F4, "F4"}, SpecialCase{GLUT_KEY_F5, "F5"},
+                      SpecialCase{GLUT_KEY_F6, "F6"}, SpecialCase{GLUT_KEY_F7, "F7"},
+                      SpecialCase{GLUT_KEY_F8, "F8"}, SpecialCase{GLUT_KEY_F9, "F9"},
+                      SpecialCase{GLUT_KEY_F10, "F10"}, SpecialCase{GLUT_KEY_F12, "F12"},
+                      SpecialCase{GLUT_KEY_LEFT, "Left"}, SpecialCase{GLUT_KEY_UP, "Up"},
+                      SpecialCase{GLUT_KEY_RIGHT, "Right"}, SpecialCase{GLUT_KEY_DOWN, "Down"},
+                      SpecialCase{GLUT_KEY_PAGE_UP, "Prior"},
+                      SpecialCase{GLUT_KEY_PAGE_DOWN, "Next"},
+                      SpecialCase{GLUT_KEY_HOME, "Home"}, SpecialCase{GLUT_KEY_END, "End"},
                       // Codes no key of the table has: silent.
-                      SpecialCase{0, ""}, SpecialCase{13, ""}, SpecialCase{99, ""},
-                      SpecialCase{109, ""}, SpecialCase{-1, ""}, SpecialCase{1000, ""}));
+                      SpecialCase{0, nullptr}, SpecialCase{13, nullptr}, SpecialCase{99, nullptr},
+                      SpecialCase{109, nullptr}, SpecialCase{-1, nullptr},
+                      SpecialCase{1000, nullptr}));
 // clang-format on
 
 TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
@@ -258,7 +247,7 @@ TEST_F(Keys, F1SwitchesRepeatSuppressionAndSaysTheNewSetting)
     EXPECT_FALSE(ignoreRepeats);
     EXPECT_TRUE(
         sameCalls(recorder::stop(), {{"glutIgnoreKeyRepeat", {1}}, {"glutIgnoreKeyRepeat", {0}}}));
-    EXPECT_EQ(echo.text(), "Repeats disabled\nRepeats enabled\n");
+    EXPECT_EQ(echo.text(), std::string(oracle::repeatsDisabled) + oracle::repeatsEnabled);
 }
 
 // Where a window manager runs; without one, the platform layer covers the
@@ -275,11 +264,13 @@ TEST_F(Keys, F11AsksForFullScreenThenForTheStartUpGeometry)
     special(GLUT_KEY_F11, 0, 0);
     EXPECT_FALSE(fullscreen);
     special(GLUT_KEY_F11, 0, 0);
+    using namespace oracle;
     EXPECT_TRUE(sameCalls(recorder::stop(), {{"glutFullScreen", {}},
-                                             {"glutReshapeWindow", {600, 560}},
-                                             {"glutPositionWindow", {500, 200}},
+                                             {"glutReshapeWindow", {windowWidth, windowHeight}},
+                                             {"glutPositionWindow", {windowX, windowY}},
                                              {"glutFullScreen", {}}}));
-    EXPECT_EQ(echo.text(), "Pressed F11\nPressed F11\nPressed F11\n");
+    const std::string f11 = fullScreenKey.line;
+    EXPECT_EQ(echo.text(), f11 + f11 + f11);
 }
 
 TEST_F(Keys, InsertSpeaksOnlyWithExactlyCtrlAndAlt)
@@ -289,7 +280,7 @@ TEST_F(Keys, InsertSpeaksOnlyWithExactlyCtrlAndAlt)
         EchoCapture echo;
         special(GLUT_KEY_INSERT, 0, 0);
         EXPECT_EQ(echo.text(), modifiers == (GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT)
-                                   ? "Pressed Insert with only Ctrl and Alt\n"
+                                   ? oracle::insertWithCtrlAndAlt.line
                                    : "")
             << "modifiers " << modifiers;
     }

@@ -46,7 +46,9 @@ declare -A installer=([native]=test.sh [windows]=scripts/test-windows [desktops]
 # The package of a tool that other suites than the native one bring, for a
 # machine that has only the native suite's packages (dpkg cannot tell
 # there). Where the tool is installed, dpkg must agree.
+# ImageMagick's convert is an alternative (/usr/bin/convert), owned by no package.
 declare -A package_of_tool=([wine]=wine [wineserver]=libwine [valgrind]=valgrind
+                            [convert]=imagemagick-6.q16
                             [x86_64-w64-mingw32-objdump]=binutils-mingw-w64-x86-64
                             [qemu-aarch64-static]=qemu-user-static [Xephyr]=xserver-xephyr
                             [Xvnc]=tigervnc-standalone-server)

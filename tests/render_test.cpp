@@ -10,6 +10,8 @@
 
 #include "support/gl_recorder.h"
 #include "support/mesh_tables.h"
+#include "support/oracle.h"
+#include "support/png.h"
 #include "support/toolkit.h"
 #include "viewer.h"
 
@@ -124,8 +126,9 @@ TEST_F(Render, StillTurnsByTheStepAfterMillionsOfCalls)
 
 std::vector<Call> expectedFrame(float angle)
 {
-    const Call fill{"glColor3f", {0.97f, 0.83f, 0.7f}};
-    const Call outline{"glColor3f", {0.92f, 0.78f, 0.6f}};
+    const oracle::Colour &f = oracle::fill, &o = oracle::outline;
+    const Call fill{"glColor3f", {f.r, f.g, f.b}};
+    const Call outline{"glColor3f", {o.r, o.g, o.b}};
     const Call lines{"glPolygonMode", {GL_FRONT_AND_BACK, GL_LINE}};
     const Call filled{"glPolygonMode", {GL_FRONT_AND_BACK, GL_FILL}};
     std::vector<Call> one = sectionOneCalls(), two = sectionTwoCalls();
@@ -173,32 +176,17 @@ TEST_F(Render, FrameLeavesFillModeAndTheOutlineColour)
     EXPECT_EQ(modes[1], GL_FILL);
     GLfloat c[4];
     glGetFloatv(GL_CURRENT_COLOR, c);
-    EXPECT_FLOAT_EQ(c[0], 0.92f);
-    EXPECT_FLOAT_EQ(c[1], 0.78f);
-    EXPECT_FLOAT_EQ(c[2], 0.6f);
+    EXPECT_FLOAT_EQ(c[0], oracle::outline.r);
+    EXPECT_FLOAT_EQ(c[1], oracle::outline.g);
+    EXPECT_FLOAT_EQ(c[2], oracle::outline.b);
 }
 
 // --- the picture ----------------------------------------------------------
 
-struct Rgb {
-    int r, g, b;
-};
+// Every pixel is one of a few flat colours: within 2 of it in each channel.
+bool looksLike(const Rgb& a, const Rgb& b) { return near(a, b, 2); }
 
-Rgb rgb(double r, double g, double b)
-{
-    return {int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255))};
-}
-
-bool near(const Rgb& a, const Rgb& b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
-}
+Rgb rgb(const oracle::Colour& c) { return ::rgb(c.r, c.g, c.b); }
 
 class Picture : public Render {
 protected:
@@ -217,6 +205,18 @@ protected:
     {
         std::size_t i = (std::size_t(559 - y) * 600 + std::size_t(x)) * 3;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    // The frame kept as a PNG, for a failure line.
+    std::string kept(const std::string& what) const
+    {
+        std::vector<Rgb> rows;
+        for (int y = 0; y < 560; ++y)
+            for (int x = 0; x < 600; ++x)
+                rows.push_back(at(x, y));
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = failedPicturePath(std::string(test->test_suite_name()) + "." +
+                                                   test->name() + "-" + what);
+        return writePng(path, 600, 560, rows) ? "; its picture: " + path : "";
     }
     // Where a model point of the given copy lands, angle 0.
     static void project(double mx, double my, double mz, int copy, int& x, int& y)
@@ -246,11 +246,13 @@ protected:
 TEST_F(Picture, ShowsBothCopiesInTheirColoursOnTheClearColour)
 {
     draw();
-    const Rgb white = rgb(1, 1, 1), tipCap = rgb(0.91, 0.68, 0.63), tipWall = rgb(0.92, 0.7, 0.65),
-              fill = rgb(0.97, 0.83, 0.7), outline = rgb(0.92, 0.78, 0.6);
+    const Rgb white = rgb(oracle::startBackground), tipCap = rgb(oracle::tipCap),
+              tipWall = rgb(oracle::tipWall), fill = rgb(oracle::fill),
+              outline = rgb(oracle::outline);
     for (auto [x, y] : {std::pair{2, 2}, {597, 2}, {2, 557}, {597, 557}, {300, 500}})
-        EXPECT_TRUE(near(at(x, y), white))
-            << "at (" << x << ", " << y << "): expected " << white << ", observed " << at(x, y);
+        EXPECT_TRUE(looksLike(at(x, y), white))
+            << "at (" << x << ", " << y << "): expected " << white << ", observed " << at(x, y)
+            << kept("background");
     // The centre of the top of each copy; at angle 0 the second copy lies
     // to the left of the first.
     int x1, y1, x2, y2;
@@ -258,8 +260,9 @@ TEST_F(Picture, ShowsBothCopiesInTheirColoursOnTheClearColour)
     project(0.5, 0, 0.495, 1, x2, y2);
     EXPECT_GT(x1, x2);
     for (auto [x, y] : {std::pair{x1, y1}, {x2, y2}})
-        EXPECT_TRUE(near(at(x, y), tipCap)) << "tip at (" << x << ", " << y << "): expected "
-                                            << tipCap << ", observed " << at(x, y);
+        EXPECT_TRUE(looksLike(at(x, y), tipCap))
+            << "tip at (" << x << ", " << y << "): expected " << tipCap << ", observed " << at(x, y)
+            << kept("tip");
 
     // Flat colours, nothing lit or blended: every pixel is one of the
     // model's colours or the background.
@@ -267,33 +270,36 @@ TEST_F(Picture, ShowsBothCopiesInTheirColoursOnTheClearColour)
     for (int y = 0; y < 560; ++y)
         for (int x = 0; x < 600; ++x) {
             Rgb c = at(x, y);
-            const char* name = near(c, white)     ? "background"
-                               : near(c, fill)    ? "fill"
-                               : near(c, outline) ? "outline"
-                               : near(c, tipCap)  ? "tip cap"
-                               : near(c, tipWall) ? "tip wall"
-                                                  : nullptr;
+            const char* name = looksLike(c, white)     ? "background"
+                               : looksLike(c, fill)    ? "fill"
+                               : looksLike(c, outline) ? "outline"
+                               : looksLike(c, tipCap)  ? "tip cap"
+                               : looksLike(c, tipWall) ? "tip wall"
+                                                       : nullptr;
             if (!name) {
-                ADD_FAILURE() << "unexpected colour " << c << " at (" << x << ", " << y << ")";
+                ADD_FAILURE() << "unexpected colour " << c << " at (" << x << ", " << y << ")"
+                              << kept("colours");
                 return;
             }
             ++count[name];
         }
-    EXPECT_GT(count["fill"], 10000);
-    EXPECT_GT(count["outline"], 500);
-    EXPECT_GT(count["tip cap"], 50);
-    EXPECT_GT(count["tip wall"], 0);
+    EXPECT_GT(count["fill"], 10000) << kept("fill");
+    EXPECT_GT(count["outline"], 500) << kept("outline");
+    EXPECT_GT(count["tip cap"], 50) << kept("tip-cap");
+    EXPECT_GT(count["tip wall"], 0) << kept("tip-wall");
 }
 
 TEST_F(Picture, ClearsWithTheColourTheLastReleaseSet)
 {
     EchoCapture echo;
-    keyboardup('h', 0, 0);
-    draw();
-    EXPECT_TRUE(near(at(2, 2), rgb(0, 0, 0))) << "observed " << at(2, 2);
-    keyboardup('g', 0, 0);
-    draw();
-    EXPECT_TRUE(near(at(2, 2), rgb(0, 1, 0.3))) << "observed " << at(2, 2);
+    for (const char letter : {'h', 'g'}) {
+        keyboardup(static_cast<unsigned char>(letter), 0, 0);
+        draw();
+        const Rgb background = rgb(oracle::colourLetter(letter).colour);
+        EXPECT_TRUE(looksLike(at(2, 2), background))
+            << "after " << letter << ": expected " << background << ", observed " << at(2, 2)
+            << kept(std::string("after-") + letter);
+    }
 }
 
 }  // namespace

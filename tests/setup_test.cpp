@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "support/oracle.h"
 #include "support/toolkit.h"
 #include "viewer.h"
 
@@ -55,9 +56,9 @@ TEST_F(StartUp, CurrentColourIsTheFillColour)
 {
     GLfloat c[4];
     glGetFloatv(GL_CURRENT_COLOR, c);
-    EXPECT_FLOAT_EQ(c[0], 0.97f);
-    EXPECT_FLOAT_EQ(c[1], 0.83f);
-    EXPECT_FLOAT_EQ(c[2], 0.7f);
+    EXPECT_FLOAT_EQ(c[0], oracle::fill.r);
+    EXPECT_FLOAT_EQ(c[1], oracle::fill.g);
+    EXPECT_FLOAT_EQ(c[2], oracle::fill.b);
 }
 
 TEST_F(StartUp, ProjectsForTheStartUpDrawingArea)

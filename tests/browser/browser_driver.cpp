@@ -16,7 +16,6 @@
 
 using timing::after;
 using timing::Clock;
-using timing::pause;
 // In the order written, for the failures that quote a request.
 using Json = nlohmann::ordered_json;
 
@@ -204,10 +203,14 @@ std::string BrowserDriver::evaluate(const std::string& expression)
 bool BrowserDriver::waitFor(const std::string& expression, const std::string& expected,
                             int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end && !failed(); pause(20))
-        if (evaluate(expression) == expected)
-            return true;
-    return false;
+    bool seen = false;
+    timing::waitUntil(
+        [&] {
+            seen = evaluate(expression) == expected;
+            return seen || failed();
+        },
+        timeoutMs);
+    return seen;
 }
 
 std::string BrowserDriver::lines(const std::string& panel, long& from)

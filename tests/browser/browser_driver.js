@@ -327,8 +327,7 @@ class FirefoxEngine extends PuppeteerEngine {
 
 // WebGL through ANGLE on the X server's GL (Mesa's llvmpipe, as Firefox and
 // WebKitGTK draw): the GPU block list would send a software GL to
-// SwiftShader instead, which draws this page at some 16 frames a second on
-// two cores against 60 (measured).
+// SwiftShader instead, which draws the page at a quarter of the frame rate.
 const chromiumArgs = [
     '--use-angle=gl',
     '--ignore-gpu-blocklist',
@@ -734,8 +733,9 @@ function finisherOf(server, engine)
 async function main()
 {
     const [name, folder = null, ...browserArgs] = process.argv.slice(2);
-    if (!engines[name])
-        throw new Error('no engine ' + name + ': chromium, firefox or webkit');
+    // The callers name the engine by the option of their platforms' table.
+    if (!Object.prototype.hasOwnProperty.call(engines, name))
+        throw new Error('no engine ' + name + ': ' + Object.keys(engines).join(', '));
     const server = folder && folder !== '-' ? await serve(folder) : null;
     const engine = engines[name]();
     const finish = finisherOf(server, engine);

@@ -11,8 +11,6 @@
 #include "support/x11_input.h"
 #include "support/xwindow.h"
 
-using timing::after;
-using timing::Clock;
 using timing::pause;
 
 namespace {
@@ -20,15 +18,6 @@ namespace {
 // Large enough for the browser's window (1400 x 1000 at the top-left
 // corner) and the positions around the canvas that the echo cases use.
 const char* const screenSize = "1600x1200x24";
-
-const char* engineName(Platform engine)
-{
-    switch (engine) {
-    case Platform::Firefox: return "firefox";
-    case Platform::WebKit: return "webkit";
-    default: return "chromium";
-    }
-}
 
 // Where the canvas lies in the page, in CSS pixels (one to a screen pixel
 // here), and whether it is the page's full-screen element: "x,y,w,h,f".
@@ -57,19 +46,12 @@ std::string webBuildPath()
     return path ? path : PELK_WEB_BUILD_DEFAULT;
 }
 
-const std::vector<Platform>& browserEngines()
-{
-    static const std::vector<Platform> engines = {Platform::Chromium, Platform::Firefox,
-                                                  Platform::WebKit};
-    return engines;
-}
-
 std::string whyTheBrowserKeepsF11(Platform engine)
 {
     if (engine != Platform::WebKit)
         return {};
     return "WebKitGTK's MiniBrowser keeps F11 for its own window's full screen: the page never "
-           "sees the key (measured: no echo, the canvas stays 600 x 560)";
+           "sees the key";
 }
 
 BrowserSession::BrowserSession(Platform engine, const PageOptions& options) : engine_(engine)
@@ -110,7 +92,7 @@ bool BrowserSession::start(const PageOptions& options)
             x11::keycodeOf(dpy(), keysym.c_str());
     }
     // A page given by URL needs no server of the tests'.
-    return driver_.start(engineName(engine_), options.url.empty() ? webBuildPath() : "-",
+    return driver_.start(rowOf(engine_).option, options.url.empty() ? webBuildPath() : "-",
                          options.browserArgs, display_.name()) &&
            open(options);
 }
@@ -138,21 +120,18 @@ bool BrowserSession::findPage(bool running)
 bool BrowserSession::findWindow(Geometry& place)
 {
     // The browser's window: the largest one mapped at the top.
-    for (auto end = after(20000); !window_ && Clock::now() < end; pause(50))
-        window_ = largestTopWindow(dpy(), 600);
+    timing::waitUntil(
+        [this] {
+            window_ = largestTopWindow(dpy(), 600);
+            return window_ != 0;
+        },
+        20000, 50);
     if (!window_) {
         failure_ = "the browser's window did not appear";
         return false;
     }
     // A window manager places and frames a new window in steps.
-    place = x11::placeOf(dpy(), window_);
-    for (auto still = after(300), end = after(10000); Clock::now() < still && Clock::now() < end;
-         pause(20)) {
-        const Geometry now = x11::placeOf(dpy(), window_);
-        if (!(now == place))
-            still = after(300);
-        place = now;
-    }
+    place = timing::settledValue([this] { return x11::placeOf(dpy(), window_); }, 300, 10000);
     return true;
 }
 
@@ -161,8 +140,8 @@ bool BrowserSession::locatePage(const Geometry& place)
     // Real pointer moves over the window, below the canvas, and the
     // positions the page saw. Two moves must agree: a browser may report a
     // move of its own at the pointer's old place once the page has loaded
-    // (Chromium, now and then), which the first move's reading can catch
-    // instead of the move made.
+    // (Chromium does), which the first move's reading can catch instead of
+    // the move made.
     bool placed = false;
     for (int round = 0; round < 5 && !placed; ++round) {
         int origin[2][2] = {};
@@ -194,9 +173,9 @@ bool BrowserSession::takeKeyboard(bool running)
     for (int click = 0; click < 3; ++click) {
         pointer(1 + click, 1);
         // The browser's window is the one its title names the page in: the
-        // largest one may have been another of the browser's (seen on a
-        // first start in a fresh root, where the page then never had the
-        // keyboard), and the one under the pointer can be a bubble of its.
+        // largest one may be another of the browser's (on a first start, a
+        // window the page never has the keyboard in), and the one under the
+        // pointer can be a bubble of its.
         if (const Window titled = topWindowTitled(dpy(), evaluate("document.title")))
             window_ = titled;
         focus();
@@ -226,9 +205,8 @@ void BrowserSession::pointer(int x, int y)
     if (!dpy())
         return;
     // Each move is waited for until the page has seen it; where it saw it
-    // says where the page lies now (a browser may move it after it opened,
-    // measured once in Chromium on two busy cores), and a move that missed
-    // is made again.
+    // says where the page lies now (a browser may move it after it opened),
+    // and a move that missed is made again.
     for (int tries = 0; tries < 3; ++tries) {
         const Geometry g = geometry();
         int sx = g.x + x, sy = g.y + y;
@@ -256,18 +234,27 @@ void BrowserSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
 
 std::string BrowserSession::readUntil(const std::string& text, int timeoutMs)
 {
-    for (auto end = after(timeoutMs);;) {
-        if (const std::size_t at = output_.find(text); at != std::string::npos) {
-            std::string read = output_.substr(0, at + text.size());
+    std::string read;
+    bool found = false;
+    auto take = [&] {
+        const std::size_t at = output_.find(text);
+        found = at != std::string::npos;
+        if (found) {
+            read = output_.substr(0, at + text.size());
             output_.erase(0, at + text.size());
-            return read;
         }
-        if (Clock::now() >= end || !failure_.empty())
-            break;
-        output_ += driver_.lines("console", consoleLine_);
-        if (output_.find(text) == std::string::npos)
-            pause(20);
-    }
+        return found;
+    };
+    timing::waitUntil(
+        [&] {
+            if (take() || !failure_.empty())
+                return true;
+            output_ += driver_.lines("console", consoleLine_);
+            return take();
+        },
+        timeoutMs);
+    if (found)
+        return read;
     std::string all = output_;
     output_.clear();
     return all + "[no " + text + " within " + std::to_string(timeoutMs) + " ms]";
@@ -295,8 +282,8 @@ std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
 Geometry BrowserSession::geometry()
 {
     int v[5] = {0, 0, 0, 0, 0};
-    // Five numbers; anything else (seen once in WebKitGTK under load: a
-    // canvas of no size) is asked again.
+    // Five numbers, the canvas of some size; anything else (a page still
+    // laying itself out) is asked again.
     for (int tries = 0; tries < 5 && failure_.empty(); ++tries) {
         const std::string place = evaluate(canvasPlace);
         int n = 0;
@@ -335,14 +322,17 @@ bool BrowserSession::fullScreen()
 
 Ending BrowserSession::waitForEnd(int timeoutMs)
 {
-    for (auto end = after(timeoutMs); failure_.empty(); pause(20)) {
-        const std::string status = evaluate("String(document.body.dataset.exitStatus ?? '')");
-        if (!status.empty())
-            return {Ending::Exited, std::atoi(status.c_str())};
-        if (Clock::now() >= end)
-            break;
-    }
-    return {};
+    std::string status;
+    timing::waitUntil(
+        [&] {
+            status =
+                failure_.empty() ? evaluate("String(document.body.dataset.exitStatus ?? '')") : "";
+            return !status.empty() || !failure_.empty();
+        },
+        timeoutMs);
+    if (status.empty())
+        return {};
+    return {Ending::Exited, std::atoi(status.c_str())};
 }
 
 std::string BrowserSession::evaluate(const std::string& expression)

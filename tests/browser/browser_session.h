@@ -171,7 +171,5 @@ private:
 // The folder of the web build under test: $PELK_WEB_BUILD, or the one the
 // tests were configured with.
 std::string webBuildPath();
-// The engines every web test runs in.
-const std::vector<Platform>& browserEngines();
 // Why no page can be held to F11 in this engine, or empty where it can.
 std::string whyTheBrowserKeepsF11(Platform engine);

@@ -8,10 +8,6 @@
 #include "support/timing.h"
 #include "support/x11_input.h"
 
-using timing::after;
-using timing::Clock;
-using timing::pause;
-
 namespace {
 
 // How long a move or a button may take to reach the page: seconds on two
@@ -61,21 +57,26 @@ bool PageInput::moveAndSee(int& x, int& y, int& clientX, int& clientY)
     int winX = 0, winY = 0;
     unsigned mask = 0;
     XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &winX, &winY, &mask);
-    for (auto end = after(inputWaitMs); Clock::now() < end && !driver_.failed(); pause(10)) {
-        const std::string seen = driver_.evaluate("[window.__moves, ...window.__pointer].join()");
-        int v[3] = {0, 0, 0};
-        const char* at = seen.c_str();
-        for (int& value : v) {
-            char* next = nullptr;
-            value = int(std::strtol(at, &next, 10));
-            at = *next == ',' ? next + 1 : next;
-        }
-        if (v[0] > before) {
-            moves_ = v[0];
-            clientX = v[1];
-            clientY = v[2];
-            return true;
-        }
-    }
-    return false;
+    bool seen = false;
+    timing::waitUntil(
+        [&] {
+            const std::string moves =
+                driver_.evaluate("[window.__moves, ...window.__pointer].join()");
+            int v[3] = {0, 0, 0};
+            const char* at = moves.c_str();
+            for (int& value : v) {
+                char* next = nullptr;
+                value = int(std::strtol(at, &next, 10));
+                at = *next == ',' ? next + 1 : next;
+            }
+            if (v[0] > before) {
+                moves_ = v[0];
+                clientX = v[1];
+                clientY = v[2];
+                seen = true;
+            }
+            return seen || driver_.failed();
+        },
+        inputWaitMs, 10);
+    return seen;
 }

@@ -42,21 +42,17 @@ namespace {
 constexpr int badCommandLine = 2;
 [[maybe_unused]] constexpr int notBuiltIn = 3;  // a kit built without pages answers with it
 
-const char* const usage =
-    "usage: scripts/conformance [--json FILE] [--engine=chromium|firefox|webkit]\n"
-    "         [GoogleTest flags] TARGET   (options before or after TARGET)\n"
-    "  TARGET: a Linux program (a name without a slash is the file in this folder),\n"
-    "  a Windows .exe (under Wine, in $WINEPREFIX) or a page's URL;\n"
-    "  scripts/conformance --help says what a target must do\n";
-
-// The engines a page is checked in, in this order, by their --engine names.
-const struct {
-    const char* option;
-    Platform engine;
-    const char* name;
-} engines[] = {{"chromium", Platform::Chromium, "Chromium"},
-               {"firefox", Platform::Firefox, "Firefox"},
-               {"webkit", Platform::WebKit, "WebKitGTK"}};
+std::string usage()
+{
+    return "usage: scripts/conformance [--json FILE] [--engine=NAME] [GoogleTest flags] TARGET\n"
+           "         (options before or after TARGET)\n"
+           "  TARGET: a Linux program (a name without a slash is the file in this folder),\n"
+           "  a Windows .exe (under Wine, in $WINEPREFIX) or a page's URL, in each browser\n"
+           "  engine or the one --engine names (" +
+           platformOptions(true) +
+           ");\n"
+           "  scripts/conformance --help says what a target must do\n";
+}
 
 // The window's place and size as every build opens it, and its arguments
 // that a build must not let move it.
@@ -218,15 +214,15 @@ private:
 // (under openbox where a behaviour needs a window manager), fed real X input.
 class PageInABrowser : public Target {
 public:
-    PageInABrowser(std::string url, Platform engine, std::string name)
-        : url_(std::move(url)), engine_(engine), name_(std::move(name))
+    PageInABrowser(std::string url, Platform engine)
+        : url_(std::move(url)), engine_(engine), name_(platformName(engine))
     {
     }
 
     std::string where() const override { return "in " + name_ + ", headed on an Xvfb of its own"; }
     std::string name() const override { return name_; }
     std::string heading() const override { return "In " + name_ + ":"; }
-    std::string prefix() const override { return std::string(platformName(engine_)) + "/"; }
+    std::string prefix() const override { return name_ + "/"; }
 
     std::unique_ptr<ViewerUnderTest> start(bool windowManager,
                                            const std::vector<std::string>&) const override
@@ -570,7 +566,7 @@ struct Plan {
 // The target's kind, from its name: a page by its URL (in the engines
 // named, else in each), a Windows build by its .exe, any other file a
 // program to run on an X server.
-Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRows)
+Plan planFor(const std::string& target, const std::vector<Platform>& engineOptions)
 {
     Plan plan;
     if (isUrl(target)) {
@@ -579,20 +575,20 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
             return plan;
         }
 #ifdef PELK_KIT_PAGES
-        std::vector<std::size_t> rows = engineRows;
-        if (rows.empty())
-            for (std::size_t i = 0; i < std::size(engines); ++i)
-                rows.push_back(i);
+        const std::vector<Platform> engines =
+            engineOptions.empty() ? browserEngines() : engineOptions;
         std::string names;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& e = engines[rows[i]];
-            names += (i == 0 ? "" : i + 1 < rows.size() ? ", " : " and ") + std::string(e.name);
-            plan.targets.push_back(std::make_unique<PageInABrowser>(target, e.engine, e.name));
+        for (std::size_t i = 0; i < engines.size(); ++i) {
+            names += (i == 0                   ? ""
+                      : i + 1 < engines.size() ? ", "
+                                               : " and ") +
+                     std::string(platformName(engines[i]));
+            plan.targets.push_back(std::make_unique<PageInABrowser>(target, engines[i]));
         }
         plan.first =
             "Checking " + target + " " +
-            (rows.size() == 1 ? plan.targets[0]->where()
-                              : "in " + names + " in turn, each headed on an Xvfb of its own");
+            (engines.size() == 1 ? plan.targets[0]->where()
+                                 : "in " + names + " in turn, each headed on an Xvfb of its own");
         plan.json = R"("target": {"url": )" + jsonString(target) + "}";
         return plan;
 #else
@@ -602,7 +598,7 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
         return plan;
 #endif
     }
-    if (!engineRows.empty()) {
+    if (!engineOptions.empty()) {
         plan.problem = "--engine is for a page's URL";
         return plan;
     }
@@ -630,7 +626,7 @@ Plan planFor(const std::string& target, const std::vector<std::size_t>& engineRo
 // The kit's own options, wherever they stand: --engine=NAME (again for
 // another), --json FILE; the one other argument is the target.
 struct CommandLine {
-    std::vector<std::size_t> engineRows;
+    std::vector<Platform> engines;
     std::string json;
     std::vector<std::string> names;
     std::string problem;
@@ -644,16 +640,13 @@ CommandLine parse(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg.rfind(engine, 0) == 0) {
             const std::string name = arg.substr(engine.size());
-            bool known = false;
-            for (std::size_t e = 0; e < std::size(engines); ++e)
-                if (name == engines[e].option) {
-                    known = true;
-                    if (std::find(line.engineRows.begin(), line.engineRows.end(), e) ==
-                        line.engineRows.end())
-                        line.engineRows.push_back(e);
-                }
-            if (!known)
-                line.problem = "unknown engine \"" + name + "\": chromium, firefox or webkit";
+            if (const PlatformRow* row = platformByOption(name, true)) {
+                if (std::find(line.engines.begin(), line.engines.end(), row->platform) ==
+                    line.engines.end())
+                    line.engines.push_back(row->platform);
+            } else {
+                line.problem = "unknown engine \"" + name + "\": " + platformOptions(true);
+            }
         } else if (arg == json || arg.rfind(json + "=", 0) == 0) {
             if (arg == json && i + 1 >= argc)
                 line.problem = "--json needs a file to write";
@@ -676,7 +669,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         help = help || std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h";
     if (help) {
-        std::cout << usage;
+        std::cout << usage();
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);  // takes GoogleTest's flags out of argv
@@ -686,11 +679,11 @@ int main(int argc, char** argv)
         return badCommandLine;
     }
     if (line.names.size() != 1) {
-        std::cerr << usage;
+        std::cerr << usage();
         return badCommandLine;
     }
     const std::string& name = line.names[0];
-    const Plan plan = planFor(name, line.engineRows);
+    const Plan plan = planFor(name, line.engines);
     if (plan.targets.empty()) {
         std::cerr << "pelk-conformance: " << name << ": " << plan.problem << '\n';
         return plan.status;

@@ -185,7 +185,7 @@ check_page() {
     local fails=$1
     shift
     check_run "$url" "$fails" "$page_skips" "$@"
-    ! grep -q '^SKIP  WebKit/' "$work/out" || not_held "in WebKitGTK: "
+    ! grep -q '^SKIP  WebKit/' "$work/out" || not_held "in WebKit: "
 }
 
 # serve FOLDER: the folder on 127.0.0.1 on a free port, as a person serves

@@ -22,9 +22,7 @@
 #include "support/timing.h"
 #include "support/xwindow.h"
 
-using timing::after;
-using timing::Clock;
-using timing::pause;
+using timing::waitUntil;
 
 namespace {
 
@@ -158,22 +156,29 @@ bool Desktop::startCompositor(const std::vector<std::string>& command,
 {
     desktop_ = spawn(logged(home_ + "/desktop.log", command), env);
     const std::string file = home_ + "/display";
-    for (auto end = after(60000); Clock::now() < end; pause(50)) {
-        if (access(file.c_str(), R_OK) == 0) {
-            std::istringstream lines(readFile(file));
-            std::string name, xauthority;
-            std::getline(lines, name);
-            std::getline(lines, xauthority);
-            return openDisplay(name, xauthority) && waitForWindowManager(kind_.ewmh);
-        }
-        if (waitFor(desktop_.pid, 0) != -1) {
-            desktop_.pid = -1;
-            failure_ = std::string(kind_.name) + " ended before its session command ran";
-            return false;
-        }
+    bool ended = false;
+    const bool ran = waitUntil(
+        [&] {
+            if (access(file.c_str(), R_OK) == 0)
+                return true;
+            ended = waitFor(desktop_.pid, 0) != -1;
+            return ended;
+        },
+        60000, 50);
+    if (ended) {
+        desktop_.pid = -1;
+        failure_ = std::string(kind_.name) + " ended before its session command ran";
+        return false;
     }
-    failure_ = "the session command did not run within 60 s";
-    return false;
+    if (!ran) {
+        failure_ = "the session command did not run within 60 s";
+        return false;
+    }
+    std::istringstream lines(readFile(file));
+    std::string name, xauthority;
+    std::getline(lines, name);
+    std::getline(lines, xauthority);
+    return openDisplay(name, xauthority) && waitForWindowManager(kind_.ewmh);
 }
 
 bool Desktop::startWeston(const std::vector<std::string>& command,
@@ -182,24 +187,32 @@ bool Desktop::startWeston(const std::vector<std::string>& command,
     // Its own log goes to desktop.log.
     desktop_ = spawn(logged(home_ + "/desktop.err", command), env);
     const std::string marker = "xserver listening on display ";
-    for (auto end = after(60000); Clock::now() < end; pause(50)) {
-        std::string text = readFile(home_ + "/desktop.log");
-        std::size_t at = text.find(marker);
-        if (at != std::string::npos) {
-            std::string name = text.substr(at + marker.size());
-            if (std::size_t eol = name.find_first_of("\r\n"); eol != std::string::npos)
-                name.resize(eol);
-            // Weston starts its Xwayland when the first client connects.
-            return openDisplay(name, "") && waitForWindowManager(kind_.ewmh);
-        }
-        if (waitFor(desktop_.pid, 0) != -1) {
-            desktop_.pid = -1;
-            failure_ = "weston ended before its Xwayland was listening";
-            return false;
-        }
+    std::string name;
+    bool ended = false;
+    const bool listening = waitUntil(
+        [&] {
+            const std::string text = readFile(home_ + "/desktop.log");
+            if (const std::size_t at = text.find(marker); at != std::string::npos) {
+                name = text.substr(at + marker.size());
+                return true;
+            }
+            ended = waitFor(desktop_.pid, 0) != -1;
+            return ended;
+        },
+        60000, 50);
+    if (ended) {
+        desktop_.pid = -1;
+        failure_ = "weston ended before its Xwayland was listening";
+        return false;
     }
-    failure_ = "weston's Xwayland was not listening within 60 s";
-    return false;
+    if (!listening) {
+        failure_ = "weston's Xwayland was not listening within 60 s";
+        return false;
+    }
+    if (std::size_t eol = name.find_first_of("\r\n"); eol != std::string::npos)
+        name.resize(eol);
+    // Weston starts its Xwayland when the first client connects.
+    return openDisplay(name, "") && waitForWindowManager(kind_.ewmh);
 }
 
 bool Desktop::openDisplay(const std::string& name, const std::string& xauthority)
@@ -211,9 +224,12 @@ bool Desktop::openDisplay(const std::string& name, const std::string& xauthority
         // This process is a client of that server too.
         setenv("XAUTHORITY", xauthority.c_str(), 1);
     }
-    for (auto end = after(30000); !dpy_ && Clock::now() < end; pause(100))
-        dpy_ = XOpenDisplay(name.c_str());
-    if (!dpy_) {
+    if (!waitUntil(
+            [&] {
+                dpy_ = XOpenDisplay(name.c_str());
+                return dpy_ != nullptr;
+            },
+            30000, 100)) {
         failure_ = "cannot open " + name;
         return false;
     }
@@ -224,25 +240,32 @@ bool Desktop::openDisplay(const std::string& name, const std::string& xauthority
 bool Desktop::waitForWindowManager(bool ewmh)
 {
     const Window root = DefaultRootWindow(dpy_);
-    for (auto end = after(60000); Clock::now() < end; pause(50)) {
-        if (ewmh) {
-            if (supportingWindowManager(dpy_))
+    auto managing = [&] {
+        if (ewmh)
+            return supportingWindowManager(dpy_) != 0;
+        // Without EWMH, a window manager is the one client allowed to
+        // redirect the root's children.
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy_, root, &a) &&
+               (a.all_event_masks & SubstructureRedirectMask);
+    };
+    bool ended = false;
+    const bool managed = waitUntil(
+        [&] {
+            if (managing())
                 return true;
-        } else {
-            // Without EWMH, a window manager is the one client allowed to
-            // redirect the root's children.
-            XWindowAttributes a;
-            if (XGetWindowAttributes(dpy_, root, &a) &&
-                (a.all_event_masks & SubstructureRedirectMask))
-                return true;
-        }
-        if (desktop_.pid > 0 && waitFor(desktop_.pid, 0) != -1) {
-            desktop_.pid = -1;
-            failure_ = std::string(kind_.name) + " ended while starting";
-            return false;
-        }
+            ended = desktop_.pid > 0 && waitFor(desktop_.pid, 0) != -1;
+            return ended;
+        },
+        60000, 50);
+    if (managed && !ended)
+        return true;
+    if (ended) {
+        desktop_.pid = -1;
+        failure_ = std::string(kind_.name) + " ended while starting";
+    } else {
+        failure_ = std::string(kind_.name) + " was not managing windows within 60 s";
     }
-    failure_ = std::string(kind_.name) + " was not managing windows within 60 s";
     return false;
 }
 
@@ -271,9 +294,12 @@ Desktop::~Desktop()
     if (home_.empty())
         return;
     std::vector<pid_t> left;
-    for (auto end = after(5000); Clock::now() < end; pause(50))
-        if ((left = processesWithHome(home_)).empty())
-            break;
+    waitUntil(
+        [&] {
+            left = processesWithHome(home_);
+            return left.empty();
+        },
+        5000, 50);
     if (!left.empty()) {
         std::string names;
         for (pid_t pid : left) {

@@ -19,14 +19,13 @@
 
 #include "desktop.h"
 #include "shared/checks.h"
+#include "support/oracle.h"
 #include "support/timing.h"
 #include "support/viewer_session.h"
 
 namespace {
 
-using timing::after;
 using timing::Clock;
-using timing::pause;
 using namespace std::string_literals;
 
 // Waits here are longer than on a bare X server: desktops animate, and a
@@ -121,6 +120,103 @@ void writeResult(const DesktopKind& kind, const std::vector<std::string>& cells)
     out << '\n';
 }
 
+// The drawing area as the desktop first settles it: the start-up size, or
+// a tiling desktop's tile.
+Geometry expectOpened(ViewerSession& viewer, const DesktopKind& kind)
+{
+    const Geometry opened = viewer.settledGeometry();
+    if (kind.tiling) {
+        EXPECT_TRUE(opened.width > oracle::windowWidth && opened.height > oracle::windowHeight)
+            << "tile: " << show(opened);
+    } else {
+        EXPECT_EQ(opened.width, oracle::windowWidth) << show(opened);
+        EXPECT_EQ(opened.height, oracle::windowHeight) << show(opened);
+    }
+    return opened;
+}
+
+// The colour the first colour letter's release leaves.
+const oracle::ColourLetter& colourLetter() { return oracle::colourLetters().front(); }
+Rgb background()
+{
+    return rgb(colourLetter().colour.r, colourLetter().colour.g, colourLetter().colour.b);
+}
+
+// A key press echoes (once the desktop has given the window the keyboard);
+// a colour letter's release recolours.
+void expectEchoAndRecolour(ViewerSession& viewer, const DesktopKind& kind)
+{
+    // At whatever position the pointer is.
+    const std::string line = oracle::keyLine('a', 0, 0);
+    bool echoed = false;
+    for (int attempt = 0; attempt < 5 && !echoed; ++attempt) {
+        focus(viewer, kind.focus);
+        viewer.tap("a");
+        echoed = viewer.waitForOutput(line.substr(0, line.find('(') + 1), 4000);
+    }
+    ASSERT_TRUE(echoed) << "no echo of the a key; standard error: " << viewer.errors();
+    const char letter = colourLetter().letter;
+    viewer.tap(std::string(1, letter).c_str());
+    EXPECT_TRUE(viewer.waitForOutput(oracle::liftedLine(letter)));
+    EXPECT_TRUE(viewer.waitForPixel(2, 2, background(), slow))
+        << "after " << letter << ": expected " << background() << ", observed "
+        << viewer.pixel(2, 2) << keptPicture(viewer, std::string("after-") + letter);
+}
+
+// F11: the whole screen, drawn to its far corner. The table's cell.
+std::string goFullScreen(ViewerSession& viewer)
+{
+    const Geometry screen = viewer.screen();
+    viewer.tap(oracle::fullScreenKey.keysym);
+    EXPECT_TRUE(viewer.waitForOutput(oracle::fullScreenKey.line));
+    EXPECT_TRUE(viewer.waitForGeometry(screen, slow)) << "full screen: " << show(viewer.geometry());
+    // What the user sees: the drawing reaches the screen's far corner.
+    EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, background(), slow))
+        << "far corner: expected " << background() << ", observed "
+        << viewer.pixel(screen.width - 2, screen.height - 2) << keptPicture(viewer, "full-screen");
+    const Geometry full = viewer.settledGeometry();
+    return full == screen ? "whole screen" : show(full);
+}
+
+// F11 again: back to the start-up size, or to a tiling desktop's tile,
+// drawn to its far corner. The table's cell.
+std::string comeBack(ViewerSession& viewer, const DesktopKind& kind, const Geometry& opened)
+{
+    focus(viewer, kind.focus);
+    viewer.tap(oracle::fullScreenKey.keysym);
+    EXPECT_TRUE(viewer.waitForOutput(oracle::fullScreenKey.line));
+    Geometry back{};
+    std::string cell;
+    if (kind.tiling) {
+        EXPECT_TRUE(viewer.waitForGeometry(opened, slow)) << "back: " << show(viewer.geometry());
+        back = viewer.settledGeometry();
+        cell = back == opened ? "back to the tile" : show(back);
+    } else {
+        timing::waitUntil(
+            [&] {
+                back = viewer.geometry();
+                return back.width == oracle::windowWidth && back.height == oracle::windowHeight;
+            },
+            15000);
+        back = viewer.settledGeometry();
+        EXPECT_EQ(back.width, oracle::windowWidth) << "back: " << show(back);
+        EXPECT_EQ(back.height, oracle::windowHeight) << "back: " << show(back);
+        cell = back == opened ? "as at start" : show(back);
+    }
+    EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, background(), slow))
+        << "after F11 again: expected " << background() << ", observed "
+        << viewer.pixel(back.width - 3, back.height - 3) << keptPicture(viewer, "after-F11-again");
+    return cell;
+}
+
+std::string secondsSince(Clock::time_point started)
+{
+    std::ostringstream time;
+    time.precision(1);
+    time << std::fixed << std::chrono::duration<double>(Clock::now() - started).count();
+    return time.str();
+}
+
 class UnderDesktop : public ::testing::TestWithParam<DesktopKind> {};
 
 TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
@@ -132,87 +228,29 @@ TEST_P(UnderDesktop, DrawsEchoesGoesFullScreenAndCloses)
     // Maps and draws: white, with the model in its colours.
     ViewerSession viewer(onDesktop(desktop));
     ASSERT_EQ(viewer.failure(), "");
-    const Geometry opened = viewer.settledGeometry();
-    if (kind.tiling) {
-        EXPECT_TRUE(opened.width > 600 && opened.height > 560) << "tile: " << show(opened);
-    } else {
-        EXPECT_EQ(opened.width, 600) << show(opened);
-        EXPECT_EQ(opened.height, 560) << show(opened);
-    }
+    const Geometry opened = expectOpened(viewer, kind);
     expectWhiteWithTheModel(viewer, slow);
 
     // The window says whose it is, as this desktop's display has it.
     EXPECT_EQ(viewer.property("WM_CLASS", XA_STRING), "pelk-viewer\0pelk-viewer\0"s);
     EXPECT_EQ(viewer.property("_NET_WM_PID", XA_CARDINAL), std::to_string(viewer.pid()));
 
-    // A key press echoes; a colour letter's release recolours.
-    bool echoed = false;
-    for (int attempt = 0; attempt < 5 && !echoed; ++attempt) {
-        focus(viewer, kind.focus);
-        viewer.tap("a");
-        echoed = viewer.waitForOutput("Pressed key : a at position : (", 4000);
-    }
-    ASSERT_TRUE(echoed) << "no echo of the a key; standard error: " << viewer.errors();
-    viewer.tap("b");
-    EXPECT_TRUE(viewer.waitForOutput("`b' key lifted"));
-    const Rgb mint = rgb(0.71, 1, 0.89);
-    EXPECT_TRUE(viewer.waitForPixel(2, 2, mint, slow))
-        << "after b: expected " << mint << ", observed " << viewer.pixel(2, 2);
-
+    ASSERT_NO_FATAL_FAILURE(expectEchoAndRecolour(viewer, kind));
     std::string fullCell = "not checked (smoke case)", backCell = fullCell;
     if (!kind.smokeOnly) {
-        const Geometry screen = viewer.screen();
-        viewer.tap("F11");
-        EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
-        EXPECT_TRUE(viewer.waitForGeometry(screen, slow))
-            << "full screen: " << show(viewer.geometry());
-        // What the user sees: the drawing reaches the screen's far corner.
-        EXPECT_TRUE(viewer.waitForPixel(screen.width - 2, screen.height - 2, mint, slow))
-            << "far corner: expected " << mint << ", observed "
-            << viewer.pixel(screen.width - 2, screen.height - 2);
-        Geometry full = viewer.settledGeometry();
-        fullCell = full == screen ? "whole screen" : show(full);
-
-        focus(viewer, kind.focus);
-        viewer.tap("F11");
-        EXPECT_TRUE(viewer.waitForOutput("Pressed F11"));
-        Geometry back{};
-        if (kind.tiling) {
-            EXPECT_TRUE(viewer.waitForGeometry(opened, slow))
-                << "back: " << show(viewer.geometry());
-            back = viewer.settledGeometry();
-            backCell = back == opened ? "back to the tile" : show(back);
-        } else {
-            for (auto end = after(15000); Clock::now() < end; pause(20)) {
-                back = viewer.geometry();
-                if (back.width == 600 && back.height == 560)
-                    break;
-            }
-            back = viewer.settledGeometry();
-            EXPECT_EQ(back.width, 600) << "back: " << show(back);
-            EXPECT_EQ(back.height, 560) << "back: " << show(back);
-            backCell = back == opened ? "as at start" : show(back);
-        }
-        EXPECT_TRUE(viewer.waitForPixel(back.width - 3, back.height - 3, mint, slow))
-            << "after F11 again: expected " << mint << ", observed "
-            << viewer.pixel(back.width - 3, back.height - 3);
+        fullCell = goFullScreen(viewer);
+        backCell = comeBack(viewer, kind, opened);
     }
 
     close(viewer, kind.closing);
     EXPECT_TRUE(endsWithStatusZero(viewer, 15000))
         << "closing; standard error: " << viewer.errors();
-
-    if (!HasFailure()) {
-        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        std::ostringstream time;
-        time.precision(1);
-        time << std::fixed << seconds;
+    if (!HasFailure())
         writeResult(kind, {show(opened), fullCell, backCell,
                            (kind.closing == Closing::NetCloseWindow ? "_NET_CLOSE_WINDOW"
                                                                     : "WM_DELETE_WINDOW") +
                                " → "s + show(viewer.waitForEnd(0)),
-                           time.str()});
-    }
+                           secondsSince(started)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, UnderDesktop, ::testing::ValuesIn(desktops),

@@ -45,6 +45,20 @@ bool isMoveLine(const std::string& line)
            line == "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// The echo file once it holds more than `size` bytes and ends on a whole
+// line, or as it is after 10 s.
+std::string grownEcho(const std::string& path, std::size_t size)
+{
+    std::string text;
+    timing::waitUntil(
+        [&] {
+            text = readFile(path);
+            return text.size() > size && text.back() == '\n';
+        },
+        10000);
+    return text;
+}
+
 // Standard output on a small tmpfs, in a mount namespace of this test's own
 // so that the mount goes with the test process, whatever way it ends. Its
 // mounts are made private first, so that the tmpfs does not show up in the
@@ -89,10 +103,7 @@ TEST(TornLine, TheNextEchoStartsOnALineOfItsOwnOnceTheFullDiskHasRoom)
 
     ASSERT_EQ(unlink(filler.c_str()), 0);
     viewer.pointer(10, 10);
-    std::string text;
-    for (auto end = timing::after(10000); timing::Clock::now() < end; timing::pause(20))
-        if ((text = readFile(echo)).size() > full.size() && text.back() == '\n')
-            break;
+    const std::string text = grownEcho(echo, full.size());
     const std::vector<std::string> got = lines(text);
     ASSERT_GE(got.size(), 3u) << text;
     EXPECT_EQ(got.back(), "Mouse moved at (10, 10)");

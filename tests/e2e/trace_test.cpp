@@ -7,18 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "shared/checks.h"
 #include "support/calls.h"
 #include "support/mesh_tables.h"
+#include "support/oracle.h"
+#include "support/timing.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -114,6 +114,15 @@ Call perspective(double aspect)
             {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99, -1, 0, 0, -200.0 / 99, 0}};
 }
 
+// A colour as the viewer sends it: glColor3f, or glClearColor with alpha 0.
+Call colourCall(const char* name, const oracle::Colour& c, bool alpha = false)
+{
+    Call call{name, {c.r, c.g, c.b}};
+    if (alpha)
+        call.args.push_back(0);
+    return call;
+}
+
 std::vector<Call> resizeCalls(int w, int h)
 {
     return {{"glMatrixMode", {GL_PROJECTION}},
@@ -126,19 +135,23 @@ std::vector<Call> resizeCalls(int w, int h)
 
 std::vector<Call> initCalls()
 {
-    return {{"glClearColor", {1, 1, 1, 0}},    {"glColor3f", {0.97f, 0.83f, 0.7f}},
-            {"glMatrixMode", {GL_PROJECTION}}, {"glLoadIdentity", {}},
-            {"glViewport", {0, 0, 600, 560}},  perspective(600.0 / 560.0),
-            {"glMatrixMode", {GL_MODELVIEW}},  {"glLoadIdentity", {}},
-            {"glShadeModel", {GL_FLAT}},       {"glEnable", {GL_DEPTH_TEST}},
-            {"glDepthFunc", {GL_LEQUAL}},      {"glClearDepth", {1}}};
+    using namespace oracle;
+    std::vector<Call> calls{colourCall("glClearColor", startBackground, true),
+                            colourCall("glColor3f", fill)};
+    for (const Call& c : resizeCalls(windowWidth, windowHeight))
+        calls.push_back(c);
+    calls.insert(calls.end(), {{"glShadeModel", {GL_FLAT}},
+                               {"glEnable", {GL_DEPTH_TEST}},
+                               {"glDepthFunc", {GL_LEQUAL}},
+                               {"glClearDepth", {1}}});
+    return calls;
 }
 
 std::vector<Call> frameCalls(float angle)
 {
     std::vector<Call> one = sectionOneCalls(), two = sectionTwoCalls();
-    const Call fill{"glColor3f", {0.97f, 0.83f, 0.7f}};
-    const Call outline{"glColor3f", {0.92f, 0.78f, 0.6f}};
+    const Call fill = colourCall("glColor3f", oracle::fill);
+    const Call outline = colourCall("glColor3f", oracle::outline);
     const Call lines{"glPolygonMode", {GL_FRONT_AND_BACK, GL_LINE}};
     const Call filled{"glPolygonMode", {GL_FRONT_AND_BACK, GL_FILL}};
     std::vector<Call> frame{
@@ -222,124 +235,158 @@ long fileSize(const std::string& path)
 // Lets the traced viewer run until its trace has grown by some bytes.
 void runFor(const std::string& trace, long bytes)
 {
-    long target = fileSize(trace) + bytes;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fileSize(trace) < target && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long target = fileSize(trace) + bytes;
+    timing::waitUntil([&] { return fileSize(trace) >= target; }, 60000);
 }
 
-TEST(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
-{
-    char dir[] = "/tmp/pelk-trace-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string trace = std::string(dir) + "/viewer.trace";
-    const std::string dump = std::string(dir) + "/viewer.dump";
+// The real viewer traced from its start to Escape, its dump read back, and
+// the calls checked in their order: before init, init and the first
+// resize, then the frames with only what the keys cause between them.
+class Trace : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        std::remove(trace.c_str());
+        std::remove(dump.c_str());
+        rmdir(dir.c_str());
+    }
 
-    int screenW = 0, screenH = 0;
+    // Under apitrace: some 200 frames, then a colour letter, the shading
+    // letter and F11 twice, each followed by some frames, then Escape.
+    void traceTheViewer()
     {
         ViewerSession viewer(
             SessionOptions().withWrapper({"apitrace", "trace", "--output", trace}));
         ASSERT_EQ(viewer.failure(), "");
-        screenW = viewer.screen().width;
-        screenH = viewer.screen().height;
+        screen = viewer.screen();
         viewer.focus();
         viewer.pointer(10, 10);
         viewer.settle();
-        runFor(trace, 1'000'000);  // some 200 frames
+        runFor(trace, 1'000'000);
 
-        viewer.tap("b");
-        EXPECT_EQ(viewer.settle(), "`b' key lifted\n");
-        runFor(trace, 50'000);
-        viewer.tap("s");
-        EXPECT_EQ(viewer.settle(), "`s' key lifted\n");
-        runFor(trace, 50'000);
-        viewer.tap("F11");
-        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-        Geometry full = viewer.geometry();
-        for (int i = 0; i < 500 && full.width != screenW; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            full = viewer.geometry();
+        for (const char letter : {colour.letter, oracle::shadingLetter}) {
+            viewer.tap(std::string(1, letter).c_str());
+            EXPECT_EQ(viewer.settle(), oracle::liftedLine(letter));
+            runFor(trace, 50'000);
         }
-        EXPECT_EQ(full.width, screenW);
-        EXPECT_EQ(full.height, screenH);
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
+        // Its size; without a window manager the window keeps its origin.
+        Geometry full{};
+        timing::waitUntil(
+            [&] {
+                full = viewer.geometry();
+                return full.width == screen.width;
+            },
+            5000, 10);
+        EXPECT_EQ(full.width, screen.width);
+        EXPECT_EQ(full.height, screen.height);
         runFor(trace, 50'000);
         viewer.focus();
-        viewer.tap("F11");
-        EXPECT_EQ(viewer.settle(), "Pressed F11\n");
-        EXPECT_TRUE(viewer.waitForGeometry({500, 200, 600, 560}));
+        viewer.tap(oracle::fullScreenKey.keysym);
+        EXPECT_EQ(viewer.settle(), oracle::fullScreenKey.line);
+        EXPECT_TRUE(viewer.waitForGeometry(
+            {oracle::windowX, oracle::windowY, oracle::windowWidth, oracle::windowHeight}));
         runFor(trace, 50'000);
         viewer.focus();
         viewer.tap("Escape");
         ASSERT_TRUE(endsWithStatusZero(viewer, 30000));
     }
 
-    const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<Call> calls;
+    void readDump()
     {
+        const std::string command = "apitrace dump --color=never '" + trace + "' > '" + dump + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(dump);
         Call call;
         for (std::string line; std::getline(in, line);)
             if (parse(line, call))
                 calls.push_back(call);
+        ASSERT_FALSE(calls.empty());
     }
-    ASSERT_FALSE(calls.empty());
 
-    // Before init: only the toolkit choosing the front buffer to draw in
-    // and read from, as it does for a single-buffered window.
+    // Before init, only the toolkit choosing the front buffer to draw in and
+    // read from, as it does for a single-buffered window; then init and the
+    // first resize.
+    void checkTheStart()
+    {
+        while (at < calls.size() && calls[at].name != "glClearColor") {
+            EXPECT_TRUE(calls[at] == (Call{"glDrawBuffer", {GL_FRONT}}) ||
+                        calls[at] == (Call{"glReadBuffer", {GL_FRONT}}))
+                << "before init: " << calls[at];
+            ++at;
+        }
+        ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
+        at += initCalls().size();
+        const std::vector<Call> resize = resizeCalls(oracle::windowWidth, oracle::windowHeight);
+        ASSERT_TRUE(matchesAt(calls, at, resize)) << "first resize:" << show(calls, at, 6);
+        at += resize.size();
+    }
+
+    // Frames, each a glClear onwards, call by call; what comes between them
+    // is kept for checkBetweenFrames().
+    void checkTheFrames()
+    {
+        float angle = 0;
+        while (at < calls.size()) {
+            if (calls[at].name != "glClear") {
+                between.push_back(calls[at++]);
+                continue;
+            }
+            if (frames == 0) {
+                // Idle may run before the first frame is shown: find its turn.
+                const float sent = calls.size() > at + 6 && !calls[at + 6].args.empty()
+                                       ? float(calls[at + 6].args[0])
+                                       : -1;
+                for (int i = 0; i < 100000 && std::fabs(angle - sent) > 1e-4f; ++i)
+                    angle = nextAngle(angle);
+            }
+            const std::vector<Call> frame = frameCalls(angle);
+            const std::size_t differs = firstDifference(calls, at, frame);
+            ASSERT_EQ(differs, frame.size())
+                << "frame " << frames << ", call " << differs << " of the frame: expected "
+                << frame[std::min(differs, frame.size() - 1)]
+                << ", observed:" << show(calls, at + differs, 3);
+            at += frame.size();
+            ++frames;
+            angle = nextAngle(angle);
+        }
+        EXPECT_GE(frames, 100);
+    }
+
+    // Between the frames only what the keys cause: the colour letter's clear
+    // colour, smooth shading, and the resizes to full screen and back.
+    void checkBetweenFrames()
+    {
+        std::vector<Call> expected{colourCall("glClearColor", colour.colour, true),
+                                   {"glShadeModel", {GL_SMOOTH}}};
+        for (const auto& part : {resizeCalls(screen.width, screen.height),
+                                 resizeCalls(oracle::windowWidth, oracle::windowHeight)})
+            expected.insert(expected.end(), part.begin(), part.end());
+        EXPECT_TRUE(matchesAt(between, 0, expected) && between.size() == expected.size())
+            << "between frames:" << show(between, 0, 20);
+    }
+
+    std::string dir = [] {
+        char name[] = "/tmp/pelk-trace-XXXXXX";
+        return std::string(mkdtemp(name));
+    }();
+    std::string trace = dir + "/viewer.trace", dump = dir + "/viewer.dump";
+    const oracle::ColourLetter& colour = oracle::colourLetters().front();
+    Geometry screen{};
+    std::vector<Call> calls, between;
     std::size_t at = 0;
-    while (at < calls.size() && calls[at].name != "glClearColor") {
-        EXPECT_TRUE(calls[at] == (Call{"glDrawBuffer", {GL_FRONT}}) ||
-                    calls[at] == (Call{"glReadBuffer", {GL_FRONT}}))
-            << "before init: " << calls[at];
-        ++at;
-    }
-    ASSERT_TRUE(matchesAt(calls, at, initCalls())) << "init:" << show(calls, at, 12);
-    at += initCalls().size();
-    ASSERT_TRUE(matchesAt(calls, at, resizeCalls(600, 560)))
-        << "first resize:" << show(calls, at, 6);
-    at += 6;
-
-    // Frames, each a glClear onwards; between them only what the keys cause.
-    std::vector<Call> between;
-    std::vector<Call> expectedBetween{{"glClearColor", {0.71f, 1, 0.89f, 0}},
-                                      {"glShadeModel", {GL_SMOOTH}}};
-    for (const auto& part : {resizeCalls(screenW, screenH), resizeCalls(600, 560)})
-        expectedBetween.insert(expectedBetween.end(), part.begin(), part.end());
-
     int frames = 0;
-    float angle = 0;
-    while (at < calls.size()) {
-        if (calls[at].name != "glClear") {
-            between.push_back(calls[at++]);
-            continue;
-        }
-        float sent = calls.size() > at + 6 && !calls[at + 6].args.empty()
-                         ? float(calls[at + 6].args[0])
-                         : -1;
-        if (frames == 0) {
-            // Idle may run before the first frame is shown: find its turn.
-            for (int i = 0; i < 100000 && std::fabs(angle - sent) > 1e-4f; ++i)
-                angle = nextAngle(angle);
-        }
-        std::vector<Call> frame = frameCalls(angle);
-        std::size_t differs = firstDifference(calls, at, frame);
-        ASSERT_EQ(differs, frame.size())
-            << "frame " << frames << ", call " << differs << " of the frame: expected "
-            << frame[std::min(differs, frame.size() - 1)]
-            << ", observed:" << show(calls, at + differs, 3);
-        at += frame.size();
-        ++frames;
-        angle = nextAngle(angle);
-    }
-    EXPECT_GE(frames, 100);
-    EXPECT_TRUE(matchesAt(between, 0, expectedBetween) && between.size() == expectedBetween.size())
-        << "between frames:" << show(between, 0, 20);
-    std::cout << frames << " frames checked, call by call\n";
+};
 
-    std::remove(trace.c_str());
-    std::remove(dump.c_str());
-    rmdir(dir);
+TEST_F(Trace, EveryCallFromStartToEscapeIsTheViewersOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(traceTheViewer());
+    ASSERT_NO_FATAL_FAILURE(readDump());
+    ASSERT_NO_FATAL_FAILURE(checkTheStart());
+    ASSERT_NO_FATAL_FAILURE(checkTheFrames());
+    checkBetweenFrames();
+    std::cout << frames << " frames checked, call by call\n";
 }
 
 }  // namespace

@@ -8,24 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "support/oracle.h"
+#include "support/png.h"
 #include "support/timing.h"
 
 namespace {
 
 std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-// The background a colour letter's release leaves, in the order they are tried.
-const struct {
-    const char* letter;
-    Rgb background;
-} letterBackgrounds[] = {
-    {"b", rgb(0.71, 1, 0.89)}, {"g", rgb(0, 1, 0.3)},    {"h", rgb(0, 0, 0)},
-    {"i", rgb(1, 0.78, 0.78)}, {"o", rgb(1, 0.4, 0.04)}, {"p", rgb(0.89, 0, 1)},
-    {"u", rgb(0.5, 0.5, 0.5)}, {"y", rgb(1, 1, 0)},      {"w", rgb(1, 1, 1)}};
+Rgb rgb(const oracle::Colour& c) { return ::rgb(c.r, c.g, c.b); }
 
-// The colours of the model's tip, its cap and its wall; the tip of each
-// copy faces the eye while its front is turned that way.
-const Rgb tipColours[] = {rgb(0.91, 0.68, 0.63), rgb(0.92, 0.7, 0.65)};
+// The colours of the model's tip, in which each copy shows one patch.
+const Rgb tipColours[] = {rgb(oracle::tipCap), rgb(oracle::tipWall)};
 
 // One patch of the tip's colours in a frame: its size and its centre.
 struct Tip {
@@ -91,6 +85,18 @@ void readFrames(ViewerUnderTest& viewer, int timeoutMs, const Enough& enough)
 
 }  // namespace
 
+std::string keptPicture(ViewerUnderTest& viewer, const std::string& what)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : "") + what;
+    const std::string path = failedPicturePath(name);
+    const Geometry g = viewer.geometry();
+    if (!writePng(path, g.width, g.height, viewer.pixels(0, 0, g.width, g.height)))
+        return "; its picture could not be kept (" + path + ")";
+    return "; its picture: " + path;
+}
+
 ::testing::AssertionResult endsWithStatusZero(ViewerUnderTest& viewer, int timeoutMs)
 {
     const Ending ending = viewer.waitForEnd(timeoutMs);
@@ -103,13 +109,13 @@ void readFrames(ViewerUnderTest& viewer, int timeoutMs, const Enough& enough)
 
 void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
 {
-    const Rgb white = rgb(1, 1, 1);
+    const Rgb white = rgb(oracle::startBackground);
     const Geometry g = viewer.geometry();
     for (auto [x, y] :
          {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
         if (!viewer.waitForPixel(x, y, white, timeoutMs))
             ADD_FAILURE() << "the background at " << at(x, y) << ": expected " << white << ", seen "
-                          << viewer.pixel(x, y);
+                          << viewer.pixel(x, y) << keptPicture(viewer, "background");
 
     // The model turns: its colours, wherever it is now (where only part of
     // the drawing area can be read, once it has turned into that part).
@@ -117,15 +123,19 @@ void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs)
         const char* part;
         Rgb colour;
         int least;
-    } parts[] = {{"fill", rgb(0.97, 0.83, 0.7), 5000}, {"outline", rgb(0.92, 0.78, 0.6), 200}};
+    } parts[] = {{"fill", rgb(oracle::fill), 5000}, {"outline", rgb(oracle::outline), 200}};
     for (const auto& p : parts) {
-        int n = viewer.count(p.colour);
-        for (auto end = timing::after(timeoutMs); n <= p.least && timing::Clock::now() < end;
-             timing::pause(20))
-            n = viewer.count(p.colour);
+        int n = 0;
+        timing::waitUntil(
+            [&] {
+                n = viewer.count(p.colour);
+                return n > p.least;
+            },
+            timeoutMs);
         if (n <= p.least)
             ADD_FAILURE() << "pixels in the model's " << p.part << " colour " << p.colour
-                          << ": expected more than " << p.least << ", seen " << n;
+                          << ": expected more than " << p.least << ", seen " << n
+                          << keptPicture(viewer, p.part);
     }
 }
 
@@ -213,11 +223,20 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer)
     expectWhiteWithTheModel(viewer);
     viewer.focus();
     viewer.pointer(590, 550);
-    for (const auto& l : letterBackgrounds) {
-        viewer.tap(l.letter);
-        if (!viewer.waitForPixel(2, 2, l.background))
-            ADD_FAILURE() << "the background after " << l.letter << ": expected " << l.background
-                          << ", seen " << viewer.pixel(2, 2);
+    // The white letter last, so that the viewer is left as it opened for
+    // the checks that follow in the same session.
+    std::vector<oracle::ColourLetter> letters = oracle::colourLetters();
+    std::stable_partition(letters.begin(), letters.end(), [](const oracle::ColourLetter& l) {
+        return !near(rgb(l.colour), rgb(oracle::startBackground), 0);
+    });
+    for (const oracle::ColourLetter& l : letters) {
+        const std::string letter(1, l.letter);
+        const Rgb background = rgb(l.colour);
+        viewer.tap(letter.c_str());
+        if (!viewer.waitForPixel(2, 2, background))
+            ADD_FAILURE() << "the background after " << letter << ": expected " << background
+                          << ", seen " << viewer.pixel(2, 2)
+                          << keptPicture(viewer, "after-" + letter);
     }
 }
 
@@ -231,11 +250,13 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
         viewer.tap(key);
     for (int i = 0; i < moves; ++i)
         viewer.pointer(31 + i, 30);
-    viewer.tap("h");
-    const Rgb black = rgb(0, 0, 0);
-    if (!viewer.waitForPixel(2, 2, black))
-        ADD_FAILURE() << "the background after h: expected " << black << ", seen "
-                      << viewer.pixel(2, 2);
+    const oracle::ColourLetter& last = oracle::colourLetter('h');
+    const std::string letter(1, last.letter);
+    viewer.tap(letter.c_str());
+    const Rgb background = rgb(last.colour);
+    if (!viewer.waitForPixel(2, 2, background))
+        ADD_FAILURE() << "the background after " << letter << ": expected " << background
+                      << ", seen " << viewer.pixel(2, 2) << keptPicture(viewer, "after-" + letter);
     if (const Ending early = viewer.waitForEnd(0); early.kind != Ending::Running)
         ADD_FAILURE() << "before Escape: expected still running, seen " << show(early);
     viewer.tap("Escape");
@@ -245,14 +266,15 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves)
 
 void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometry& opened)
 {
-    if (opened.width != 600 || opened.height != 560)
-        ADD_FAILURE() << "the drawing area as it opened: expected 600x560, seen " << show(opened);
+    if (opened.width != oracle::windowWidth || opened.height != oracle::windowHeight)
+        ADD_FAILURE() << "the drawing area as it opened: expected " << oracle::windowWidth << "x"
+                      << oracle::windowHeight << ", seen " << show(opened);
     viewer.focus();
     viewer.pointer(50, 50);
     viewer.settle();
 
-    const std::string f11 = "Pressed F11\n";
-    viewer.tap("F11");
+    const std::string f11 = oracle::fullScreenKey.line;
+    viewer.tap(oracle::fullScreenKey.keysym);
     if (const std::string seen = viewer.settle(); seen != f11)
         ADD_FAILURE() << "the echo of F11: " << expectedSeen(f11, seen);
     const Geometry screen = viewer.screen();
@@ -260,17 +282,18 @@ void expectF11CoversTheScreenAndComesBack(ViewerUnderTest& viewer, const Geometr
         ADD_FAILURE() << "full screen: expected " << show(screen) << ", seen "
                       << show(viewer.geometry());
     // The whole screen is drawn: the clear colour reaches the far corner.
-    const Rgb white = rgb(1, 1, 1);
+    const Rgb white = rgb(oracle::startBackground);
     const int farX = screen.width - 2, farY = screen.height - 2;
     if (!viewer.waitForPixel(farX, farY, white))
         ADD_FAILURE() << "full screen, the far corner " << at(farX, farY) << ": expected " << white
-                      << ", seen " << viewer.pixel(farX, farY);
+                      << ", seen " << viewer.pixel(farX, farY)
+                      << keptPicture(viewer, "full-screen");
 
     viewer.focus();
-    viewer.tap("F11");
+    viewer.tap(oracle::fullScreenKey.keysym);
     // While a page is full screen, Chromium and Firefox keep F11 for
-    // themselves (measured): they leave full screen, the page's canvas
-    // follows, and the viewer sees no key.
+    // themselves: they leave full screen, the page's canvas follows, and
+    // the viewer sees no key.
     const bool browserKeepsIt =
         viewer.platform() == Platform::Chromium || viewer.platform() == Platform::Firefox;
     const std::string again = browserKeepsIt ? "" : f11;
@@ -313,21 +336,21 @@ void expectHeldKeysRepeatUntilF1SwitchesRepeatsOff(ViewerUnderTest& viewer, int 
                           << (once ? "1" : "3 or more") << " of " << quoted(line) << ", seen " << n
                           << " in " << quoted(out);
     };
-    const std::string letter =
-        "Pressed key : a at position : (" + std::to_string(x) + "," + std::to_string(y) + ")\n";
+    const std::string letter = oracle::keyLine('a', x, y);
+    const std::string left = oracle::lineOf("Left");
     expectEchoes("with repeats on", "a", letter, false);
-    expectEchoes("with repeats on", "Left", "Pressed Left\n", false);
+    expectEchoes("with repeats on", "Left", left, false);
 
     viewer.tap("F1");
-    const std::string disabled = "Repeats disabled\n";
+    const std::string disabled = oracle::repeatsDisabled;
     if (const std::string seen = viewer.settle(); seen != disabled)
         ADD_FAILURE() << "F1: " << expectedSeen(disabled, seen);
     expectEchoes("after F1", "a", letter, true);
-    expectEchoes("after F1", "Left", "Pressed Left\n", true);
+    expectEchoes("after F1", "Left", left, true);
 
     // Held F1 with repeats off: it switches them on, its first repeat
     // switches them off again, and the later repeats are dropped.
-    const std::string twice = "Repeats enabled\nRepeats disabled\n";
+    const std::string twice = std::string(oracle::repeatsEnabled) + oracle::repeatsDisabled;
     if (const std::string seen = holdFor700Ms("F1"); seen != twice)
         ADD_FAILURE() << "F1 held with repeats off: " << expectedSeen(twice, seen);
 }

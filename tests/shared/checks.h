@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/viewer_under_test.h"
+
+// The viewer's drawing area kept as a PNG (failedPicturePath(), named for
+// the running test and `what`), for a failed picture check's line:
+// "; its picture: PATH", or that it could not be kept.
+std::string keptPicture(ViewerUnderTest& viewer, const std::string& what);
 
 // The viewer ended within timeoutMs with status 0; otherwise how it ended,
 // or that it did not.
@@ -19,7 +26,8 @@
 // waited for at most timeoutMs.
 void expectWhiteWithTheModel(ViewerUnderTest& viewer, int timeoutMs = 10000);
 
-// That picture, then the background each colour letter's release leaves.
+// That picture, then the background each colour letter's release leaves,
+// the white one last: the viewer is left white, as it opened.
 void expectModelOnEachBackground(ViewerUnderTest& viewer);
 
 // Keys typed, moves made and the background changed once the echo has

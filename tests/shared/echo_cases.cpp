@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "support/oracle.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -115,10 +117,10 @@ std::vector<Case> characterKeyCases()
          "Pressed key : \x03" + at,
          {altGr},
          toolkits},
-        {"Backspace", tap("BackSpace"), "Pressed Backspace\n"},
-        {"Tab", tap("Tab"), "Pressed Tab\n"},
-        {"Enter", tap("Return"), "Pressed Enter\n"},
-        {"Delete", tap("Delete"), "Pressed Delete\n"},
+        {"Backspace", tap("BackSpace"), oracle::lineOf("BackSpace")},
+        {"Tab", tap("Tab"), oracle::lineOf("Tab")},
+        {"Enter", tap("Return"), oracle::lineOf("Return")},
+        {"Delete", tap("Delete"), oracle::lineOf("Delete")},
         {"Enter with Ctrl",
          chord({"Control_L"}, "Return"),
          "Pressed Enter\nCtrl Held\n",
@@ -175,12 +177,12 @@ std::vector<Case> positionCases()
 std::vector<Case> actionLetterCases()
 {
     std::vector<Case> cases;
-    for (const char* letter : {"b", "g", "h", "i", "o", "p", "s", "u", "w", "y"}) {
-        std::string lifted = "`"s + letter + "' key lifted\n";
-        cases.push_back({letter,
-                         [letter](ViewerUnderTest& v) {
-                             v.tap(letter);
-                             v.tap(letter);
+    for (const char letter : oracle::actionLetters()) {
+        const std::string key(1, letter), lifted = oracle::liftedLine(letter);
+        cases.push_back({key,
+                         [key](ViewerUnderTest& v) {
+                             v.tap(key.c_str());
+                             v.tap(key.c_str());
                          },
                          lifted + lifted});
     }
@@ -210,45 +212,31 @@ std::vector<Case> specialKeyCases()
         // Handled one at a time: with repeats suppressed, a second tap that
         // comes before the viewer has seen the first release counts as a
         // repeat.
-        {"F1 switches repeats off", tap("F1"), "Repeats disabled\n"},
-        {"F1 switches them on again", tap("F1"), "Repeats enabled\n"},
+        {"F1 switches repeats off", tap("F1"), oracle::repeatsDisabled},
+        {"F1 switches them on again", tap("F1"), oracle::repeatsEnabled},
     };
     // MiniBrowser, the browser WebKitGTK's driver runs, takes these keys
-    // before the page sees them (measured): F5 loads the page again, F6
-    // gives its address bar the keyboard, F12 opens its web inspector.
+    // before the page sees them: F5 loads the page again, F6 gives its
+    // address bar the keyboard, F12 opens its web inspector.
     const struct {
         const char* key;
-        const char* miniBrowser;
-    } functionKeys[] = {{"F2", nullptr},
-                        {"F3", nullptr},
-                        {"F4", nullptr},
-                        {"F5", "MiniBrowser loads the page again on F5"},
-                        {"F6", "MiniBrowser gives its address bar the keyboard on F6"},
-                        {"F7", nullptr},
-                        {"F8", nullptr},
-                        {"F9", nullptr},
-                        {"F10", nullptr},
-                        {"F12", "MiniBrowser opens its web inspector on F12"}};
-    for (const auto& f : functionKeys) {
-        Case c{f.key, tap(f.key), "Pressed "s + f.key + "\n"};
-        if (f.miniBrowser)
-            c.differs.push_back({{Platform::WebKit}, "", f.miniBrowser, false});
+        const char* why;
+    } miniBrowserKeeps[] = {{"F5", "MiniBrowser loads the page again on F5"},
+                            {"F6", "MiniBrowser gives its address bar the keyboard on F6"},
+                            {"F12", "MiniBrowser opens its web inspector on F12"}};
+    for (const oracle::KeyLine& k : oracle::specialKeyLines()) {
+        Case c{k.keysym, tap(k.keysym), k.line};
+        for (const auto& kept : miniBrowserKeeps)
+            if (c.name == kept.key)
+                c.differs.push_back({{Platform::WebKit}, "", kept.why, false});
         cases.push_back(c);
     }
     cases.insert(cases.end(),
                  {
-                     {"Left", tap("Left"), "Pressed Left\n"},
-                     {"Up", tap("Up"), "Pressed Up\n"},
-                     {"Right", tap("Right"), "Pressed Right\n"},
-                     {"Down", tap("Down"), "Pressed Down\n"},
-                     {"Page Up", tap("Prior"), "Pressed Page Up\n"},
-                     {"Page Down", tap("Next"), "Pressed Page Down\n"},
-                     {"Home", tap("Home"), "Pressed Home\n"},
-                     {"End", tap("End"), "Pressed END\n"},
                      {"F2 with Shift: modifiers are not looked at", chord({"Shift_L"}, "F2"),
-                      "Pressed F2\n"},
+                      oracle::lineOf("F2")},
                      {"Insert with Ctrl and Alt", chord({"Control_L", "Alt_L"}, "Insert"),
-                      "Pressed Insert with only Ctrl and Alt\n"},
+                      oracle::insertWithCtrlAndAlt.line},
                      {"Insert alone", tap("Insert"), ""},
                      {"Insert with Shift", chord({"Shift_L"}, "Insert"), ""},
                      {"Insert with Ctrl", chord({"Control_L"}, "Insert"), ""},

@@ -22,7 +22,7 @@ struct Difference {
 };
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void(ViewerUnderTest&)> input;
     std::string echo;                      // as the Linux build writes it
     std::vector<Difference> differs = {};  // where and why another platform writes another

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "support/timing.h"
 
 namespace {
 
@@ -82,18 +82,17 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 int waitFor(pid_t pid, int timeoutMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return status;
-        if (r < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int status = -1;
+    timing::waitUntil(
+        [&] {
+            int s = 0;
+            const pid_t r = waitpid(pid, &s, WNOHANG);
+            if (r == pid)
+                status = s;
+            return r != 0;  // ended, or no such child
+        },
+        timeoutMs, 5);
+    return status;
 }
 
 void stop(pid_t pid)
@@ -121,12 +120,15 @@ std::string readAvailable(int fd)
 std::string readUntil(int fd, const std::string& text, int timeoutMs)
 {
     std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0)
-            got += readAvailable(fd);
-    }
+    // poll() waits between the reads.
+    timing::waitUntil(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0)
+                got += readAvailable(fd);
+            return got.find(text) != std::string::npos;
+        },
+        timeoutMs, 0);
     return got;
 }
 

@@ -11,10 +11,6 @@
 #include "support/timing.h"
 #include "support/xwindow.h"
 
-using timing::after;
-using timing::Clock;
-using timing::pause;
-
 bool SessionDisplay::start(const std::string& name, bool windowManager, const std::string& screen)
 {
     return connect(
@@ -53,9 +49,7 @@ bool SessionDisplay::connect(const std::string& name, bool windowManager,
     if (!windowManager)
         return true;
     wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});
-    bool up = false;
-    for (auto end = after(10000); !up && Clock::now() < end; pause(20))
-        up = supportingWindowManager(dpy_) != 0;
+    const bool up = timing::waitUntil([this] { return supportingWindowManager(dpy_) != 0; }, 10000);
     if (!up || !windowManagerTakesWindows(dpy_, 10000)) {
         failure_ = up ? "openbox did not take a new window" : "openbox did not start";
         return false;

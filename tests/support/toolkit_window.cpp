@@ -30,7 +30,10 @@ bool openShownWindow(const char* programName, int timeoutMs)
     glutDisplayFunc(noDisplay);
     glutReshapeFunc(noResize);
     glutVisibilityFunc(visibility);
-    for (auto end = timing::after(timeoutMs); !shown && timing::Clock::now() < end;)
-        glutMainLoopEvent();
-    return shown;
+    return timing::waitUntil(
+        [] {
+            glutMainLoopEvent();
+            return shown;
+        },
+        timeoutMs, 0);
 }

@@ -13,9 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
+#include "support/oracle.h"
 #include "support/timing.h"
 #include "support/x11_input.h"
 #include "support/xwindow.h"
@@ -24,17 +24,8 @@ using namespace std::string_literals;
 using timing::after;
 using timing::Clock;
 using timing::pause;
-
-namespace {
-
-// The platforms a PELK_VIEWER_PLATFORM can name: builds that run on an X server.
-const struct {
-    const char* name;
-    Platform platform;
-} platformNames[] = {
-    {"linux", Platform::Linux}, {"arm64", Platform::Arm64}, {"windows", Platform::Windows}};
-
-}  // namespace
+using timing::settledValue;
+using timing::waitUntil;
 
 std::string viewerPath()
 {
@@ -51,29 +42,44 @@ SessionOptions& SessionOptions::underWine(const std::string& prefix)
 
 ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(options.separateMoves)
 {
+    // A step that fails says why in failure_, and the session goes no further.
+    if (!choosePlatform(options) || !startDisplay(options))
+        return;
+    startViewer(options);
+    if (awaitWindow(options.startTimeoutMs))
+        awaitFirstFrame(options.startTimeoutMs);
+}
+
+bool ViewerSession::choosePlatform(const SessionOptions& options)
+{
     if (options.platform) {
         platform_ = *options.platform;
     } else if (const char* named = std::getenv("PELK_VIEWER_PLATFORM")) {
-        bool known = false;
-        for (const auto& p : platformNames)
-            if (std::strcmp(named, p.name) == 0) {
-                platform_ = p.platform;
-                known = true;
-            }
-        if (!known) {
-            failure_ =
-                "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of linux, arm64, windows";
-            return;
+        // The builds that run on an X server.
+        const PlatformRow* row = platformByOption(named, false);
+        if (!row) {
+            failure_ = "PELK_VIEWER_PLATFORM=" + std::string(named) + " is none of " +
+                       platformOptions(false);
+            return false;
         }
+        platform_ = row->platform;
     }
-    if (!display_.start(options.displayName, options.windowManager, options.server)) {
-        failure_ = display_.failure();
-        return;
-    }
+    return true;
+}
+
+bool ViewerSession::startDisplay(const SessionOptions& options)
+{
+    if (display_.start(options.displayName, options.windowManager, options.server))
+        return true;
+    failure_ = display_.failure();
+    return false;
+}
+
+void ViewerSession::startViewer(const SessionOptions& options)
+{
     std::vector<std::string> env = options.displayName.empty()
                                        ? std::vector<std::string>{"DISPLAY=" + display_.name()}
                                        : options.displayEnv;
-
     std::vector<std::string> command = options.wrapper;
     command.push_back(options.viewer.empty() ? viewerPath() : options.viewer);
     command.insert(command.end(), options.args.begin(), options.args.end());
@@ -86,29 +92,37 @@ ViewerSession::ViewerSession(const SessionOptions& options) : separateMoves_(opt
     if (viewer_.out >= 0)
         fcntl(viewer_.out, F_SETFL, O_NONBLOCK);
     fcntl(viewer_.err, F_SETFL, O_NONBLOCK);
+}
 
-    for (auto end = after(options.startTimeoutMs); !window_ && Clock::now() < end; pause(20)) {
-        window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), "01~ Pelk Viewer");
-        // One that failed is not waited for; a wrapper may end with status
-        // 0 once it has started the viewer (wine's start does).
-        if (!window_ && reap(0).kind != Ending::Running && ending_.code != 0)
-            break;
-    }
-    if (!window_) {
-        failure_ = "the viewer's window did not appear" +
-                   (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
-                   "; standard error: " + errors();
-        return;
-    }
+bool ViewerSession::awaitWindow(int timeoutMs)
+{
+    waitUntil(
+        [&] {
+            window_ = findWindowByName(dpy(), DefaultRootWindow(dpy()), oracle::windowTitle);
+            // One that failed is not waited for; a wrapper may end with
+            // status 0 once it has started the viewer (wine's start does).
+            return window_ || (reap(0).kind != Ending::Running && ending_.code != 0);
+        },
+        timeoutMs);
+    if (window_)
+        return true;
+    failure_ = "the viewer's window did not appear" +
+               (ending_.kind == Ending::Running ? ""s : " (it ended: " + show(ending_) + ")") +
+               "; standard error: " + errors();
+    return false;
+}
+
+bool ViewerSession::awaitFirstFrame(int timeoutMs)
+{
     // The first frame clears to white.
-    bool drawn = false;
-    for (auto end = after(options.startTimeoutMs); !drawn && Clock::now() < end; pause(20))
-        drawn = viewable() && near(pixel(2, 2), rgb(1, 1, 1));
-    if (!drawn) {
-        std::ostringstream seen;
-        seen << pixel(2, 2);
-        failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
-    }
+    const Rgb white =
+        rgb(oracle::startBackground.r, oracle::startBackground.g, oracle::startBackground.b);
+    if (waitUntil([&] { return viewable() && near(pixel(2, 2), white); }, timeoutMs))
+        return true;
+    std::ostringstream seen;
+    seen << pixel(2, 2);
+    failure_ = "the viewer's window was never drawn white: at (2, 2) " + seen.str();
+    return false;
 }
 
 ViewerSession::~ViewerSession()
@@ -152,18 +166,7 @@ bool ViewerSession::viewable() const
 
 Geometry ViewerSession::settledGeometry(int stillMs, int timeoutMs)
 {
-    Geometry last = geometry();
-    auto still = Clock::now();
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(20)) {
-        Geometry g = geometry();
-        if (!(g == last)) {
-            last = g;
-            still = Clock::now();
-        } else if (Clock::now() - still >= std::chrono::milliseconds(stillMs)) {
-            break;
-        }
-    }
-    return last;
+    return settledValue([this] { return geometry(); }, stillMs, timeoutMs);
 }
 
 std::string ViewerSession::property(const char* name, Atom type) const
@@ -264,16 +267,16 @@ std::string ViewerSession::readUntil(const std::string& text, int timeoutMs)
 
 std::string ViewerSession::drain(int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end;) {
-        if (readMore(50))
-            continue;
-        if (waitForEnd(0).kind != Ending::Running) {
+    // Between reads, a pause for a pipe at its end whose viewer is not yet.
+    waitUntil(
+        [this] {
+            if (readMore(50) || waitForEnd(0).kind == Ending::Running)
+                return false;
             while (readMore(0)) {
             }
-            break;
-        }
-        pause(10);  // the pipe at its end, the viewer not yet
-    }
+            return true;
+        },
+        timeoutMs, 10);
     std::string all;
     all.swap(output_);
     return all;
@@ -333,15 +336,17 @@ void ViewerSession::killWindowManager()
     // The server hands the window back to the root only once it has seen the
     // connection close, some time after the process is gone; input sent
     // before that could be lost with the focus of the unmapped frame.
-    for (auto end = after(5000); Clock::now() < end; pause(10)) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(dpy(), window_, &root, &parent, &children, &n) && children)
-            XFree(children);
-        XWindowAttributes a{};
-        if (parent == root && XGetWindowAttributes(dpy(), window_, &a) && a.map_state == IsViewable)
-            return;
-    }
+    waitUntil(
+        [this] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy(), window_, &root, &parent, &children, &n) && children)
+                XFree(children);
+            XWindowAttributes a{};
+            return parent == root && XGetWindowAttributes(dpy(), window_, &a) &&
+                   a.map_state == IsViewable;
+        },
+        5000, 10);
 }
 
 bool ViewerSession::setScreenSize(int width, int height)

@@ -128,6 +128,14 @@ public:
     bool setScreenSize(int width, int height);
 
 private:
+    // The constructor's steps, in order; those that can fail set failure_
+    // and say false.
+    bool choosePlatform(const SessionOptions& options);
+    bool startDisplay(const SessionOptions& options);
+    void startViewer(const SessionOptions& options);
+    bool awaitWindow(int timeoutMs);
+    bool awaitFirstFrame(int timeoutMs);
+
     bool readMore(int timeoutMs);
     // Reads until `text` is in the output; where it begins, or npos once
     // `end` has passed or the pipe has no more to give.

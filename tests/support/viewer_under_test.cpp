@@ -9,9 +9,8 @@
 
 #include "support/timing.h"
 
-using timing::after;
-using timing::Clock;
 using timing::pause;
+using timing::waitUntil;
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
@@ -114,22 +113,61 @@ std::string expectedSeen(const std::string& expected, const std::string& seen)
            (difference.empty() ? "" : "; " + difference);
 }
 
-const char* platformName(Platform p)
+const std::vector<PlatformRow>& platforms()
 {
-    switch (p) {
-    case Platform::Linux: return "Linux";
-    case Platform::Arm64: return "arm64 under qemu";
-    case Platform::Windows: return "Windows";
-    case Platform::Chromium: return "Chromium";
-    case Platform::Firefox: return "Firefox";
-    case Platform::WebKit: return "WebKit";
-    }
-    return "?";
+    static const std::vector<PlatformRow> rows = {
+        {Platform::Linux, "linux", "Linux", false},
+        {Platform::Arm64, "arm64", "arm64 under qemu", false},
+        {Platform::Windows, "windows", "Windows", false},
+        {Platform::Chromium, "chromium", "Chromium", true},
+        {Platform::Firefox, "firefox", "Firefox", true},
+        {Platform::WebKit, "webkit", "WebKit", true},
+    };
+    return rows;
 }
 
-bool isBrowser(Platform p)
+const PlatformRow& rowOf(Platform p)
 {
-    return p == Platform::Chromium || p == Platform::Firefox || p == Platform::WebKit;
+    for (const PlatformRow& row : platforms())
+        if (row.platform == p)
+            return row;
+    std::abort();  // every enumerator has its row
+}
+
+const char* platformName(Platform p) { return rowOf(p).name; }
+
+bool isBrowser(Platform p) { return rowOf(p).browser; }
+
+const std::vector<Platform>& browserEngines()
+{
+    static const std::vector<Platform> engines = [] {
+        std::vector<Platform> browsers;
+        for (const PlatformRow& row : platforms())
+            if (row.browser)
+                browsers.push_back(row.platform);
+        return browsers;
+    }();
+    return engines;
+}
+
+const PlatformRow* platformByOption(const std::string& option, bool browser)
+{
+    for (const PlatformRow& row : platforms())
+        if (row.browser == browser && option == row.option)
+            return &row;
+    return nullptr;
+}
+
+std::string platformOptions(bool browser)
+{
+    std::vector<const char*> options;
+    for (const PlatformRow& row : platforms())
+        if (row.browser == browser)
+            options.push_back(row.option);
+    std::string list;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        list += (i == 0 ? "" : i + 1 < options.size() ? ", " : " or ") + std::string(options[i]);
+    return list;
 }
 
 void ViewerUnderTest::tap(const char* keysym)
@@ -180,10 +218,15 @@ Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }
 
 bool ViewerUnderTest::waitForPixel(int x, int y, const Rgb& expected, int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end && failure().empty(); pause(10))
-        if (near(pixel(x, y), expected, 3 + channelSlack()))
-            return true;
-    return false;
+    // A viewer that failed shows nothing more.
+    bool seen = false;
+    waitUntil(
+        [&] {
+            seen = near(pixel(x, y), expected, 3 + channelSlack());
+            return seen || !failure().empty();
+        },
+        timeoutMs, 10);
+    return seen;
 }
 
 int ViewerUnderTest::count(const Rgb& colour)
@@ -197,8 +240,5 @@ int ViewerUnderTest::count(const Rgb& colour)
 
 bool ViewerUnderTest::waitForGeometry(const Geometry& expected, int timeoutMs)
 {
-    for (auto end = after(timeoutMs); Clock::now() < end; pause(20))
-        if (geometry() == expected)
-            return true;
-    return false;
+    return waitUntil([&] { return geometry() == expected; }, timeoutMs);
 }

@@ -14,8 +14,30 @@
 // Where the viewer runs, for what a platform delivers differently: a case
 // names its differences by these.
 enum class Platform { Linux, Arm64, Windows, Chromium, Firefox, WebKit };
-const char* platformName(Platform p);  // "Linux", "arm64 under qemu", "Windows", ...
+
+// Each platform's names, one row each, the one table of them that the
+// sessions, the kit and (through the option it is given) the browser
+// driver read.
+struct PlatformRow {
+    Platform platform;
+    // How a command line names it: PELK_VIEWER_PLATFORM for a build on an X
+    // server; for an engine the kit's --engine and the browser driver's
+    // engine argument.
+    const char* option;
+    // How the tests and the kit show it, in test names too where it is one word.
+    const char* name;
+    bool browser;
+};
+const std::vector<PlatformRow>& platforms();
+const PlatformRow& rowOf(Platform p);
+const char* platformName(Platform p);  // rowOf(p).name: "Linux", "arm64 under qemu", ...
 bool isBrowser(Platform p);
+// The browser engines, in the table's order: the order a page is tested in.
+const std::vector<Platform>& browserEngines();
+// The row whose option is `option` among the browsers or the others; null for none.
+const PlatformRow* platformByOption(const std::string& option, bool browser);
+// The options of the browsers or of the others, as a message lists them: "a, b or c".
+std::string platformOptions(bool browser);
 
 class ViewerUnderTest {
 public:

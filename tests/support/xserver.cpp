@@ -9,12 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "process.h"
+#include "support/timing.h"
 
 XServer::XServer(const std::string& screen)
 {
@@ -93,17 +92,18 @@ void XServer::start(const std::vector<std::string>& command, const std::string& 
     // The server writes its display number once it accepts connections.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char c;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        if (c == '\n')
-            break;
-        number += c;
-    }
+    // poll() waits between the reads; the line ends, or the pipe does.
+    timing::waitUntil(
+        [&] {
+            char c = 0;
+            if (poll(&p, 1, 100) <= 0)
+                return false;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                return true;
+            number += c;
+            return false;
+        },
+        20000, 0);
     close(fds[0]);
     if (!number.empty())
         display_ = ":" + number;

@@ -5,10 +5,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/timing.h"
 
 std::string titleOf(Display* dpy, Window window)
 {
@@ -187,26 +188,24 @@ Window supportingWindowManager(Display* dpy)
 
 bool windowManagerTakesWindows(Display* dpy, int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto nextProbe = Clock::now();
+    auto nextProbe = timing::Clock::now();
     std::vector<Window> probes;
-    bool taken = false;
-    while (!taken && Clock::now() < end) {
-        // A window mapped while the manager still starts may be lost for
-        // good, so a new one every second until one is taken.
-        if (Clock::now() >= nextProbe) {
-            Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-            XMapWindow(dpy, probe);
-            XSync(dpy, False);
-            probes.push_back(probe);
-            nextProbe = Clock::now() + std::chrono::seconds(1);
-        }
-        for (Window probe : probes)
-            taken = taken || hasWmState(dpy, probe);
-        if (!taken)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool taken = timing::waitUntil(
+        [&] {
+            // A window mapped while the manager still starts may be lost for
+            // good, so a new one every second until one is taken.
+            if (timing::Clock::now() >= nextProbe) {
+                Window probe =
+                    XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+                XMapWindow(dpy, probe);
+                XSync(dpy, False);
+                probes.push_back(probe);
+                nextProbe = timing::after(1000);
+            }
+            return std::any_of(probes.begin(), probes.end(),
+                               [dpy](Window probe) { return hasWmState(dpy, probe); });
+        },
+        timeoutMs);
     for (Window probe : probes)
         XDestroyWindow(dpy, probe);
     XSync(dpy, False);

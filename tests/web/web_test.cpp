@@ -14,7 +14,7 @@
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
-#include "support/process.h"
+#include "support/png.h"
 #include "support/timing.h"
 
 // Parameters as CTest's names show them.
@@ -88,24 +88,20 @@ IN_EACH_ENGINE(Picture);
 // lies on its own filled polygon the depth test decides pixel by pixel
 // which one shows; the page's lines carry Mesa's depth, and what still
 // differs is single outline pixels. Every engine here draws WebGL with
-// Mesa's llvmpipe, as the Linux build draws: measured at the three angles,
-// 2 to 8 of 18,100 to 22,700 model pixels differ in each (Chromium on
-// SwiftShader, its fallback: 76 to 86). The allowance, 0.1 %, is about
-// twice the worst of these.
+// Mesa's llvmpipe, as the Linux build draws, and then fewer than one model
+// pixel in 2,000 differs. The allowance, one in 1,000, is twice that; a
+// frame from Chromium's fallback, SwiftShader (one in 200), fails it.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 
-// The two 600 x 560 frames one above the other, as a PPM file to look at.
+// The two 600 x 560 frames one above the other, kept as a PNG to look at.
 std::string keepFrames(const std::vector<Rgb>& native, const std::vector<Rgb>& web,
                        const std::string& engine, int frame)
 {
-    std::string path =
-        ::testing::TempDir() + "pelk-web-frame-" + engine + "-" + std::to_string(frame) + ".ppm";
-    std::string bytes = "P6\n600 1120\n255\n";
-    for (const auto* picture : {&native, &web})
-        for (const Rgb& c : *picture)
-            bytes += {char(c.r), char(c.g), char(c.b)};
-    writeFile(path, bytes);
-    return path;
+    const std::string path =
+        failedPicturePath("SameFrame-" + engine + "-" + std::to_string(frame) + "-native-above");
+    std::vector<Rgb> both = native;
+    both.insert(both.end(), web.begin(), web.end());
+    return writePng(path, 600, 1120, both) ? path : "(could not be kept: " + path + ")";
 }
 
 TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
@@ -301,8 +297,8 @@ TEST_P(Console, KeepsItsLastLinesAndFollowsThem)
     ASSERT_EQ(page.failure(), "");
     page.pointer(120, 45);
     page.settle();
-    // At a person's pace: taps sent as fast as the server takes them are
-    // lost in part by WebKitGTK on two busy cores (measured: 116 of 2,101).
+    // At a person's pace: WebKitGTK loses some of the taps sent as fast as
+    // the server takes them.
     auto taps = [&page](const char* key, int n) {
         for (int i = 0; i < n; ++i)
             page.tap(key);

@@ -8,6 +8,7 @@
 # Usage: web_zip_test.sh ZIP WEB_TESTS WEB_BUILD
 set -euo pipefail
 zip=$1 tests=$2 build=$3
+[[ -f $zip ]] || { echo "FAIL: no zip $zip: cpack in $build makes it (scripts/test-web does)" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 python3 -m zipfile -e "$zip" "$dir"

@@ -69,7 +69,7 @@ TEST_F(OnWindows, StartsWithOneMoveToTheScreensCentre)
               "Mouse moved at (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
 }
 
-using timing::pause;
+using timing::waitUntil;
 
 // Icons as _NET_WM_ICON holds them: for each, its width, its height, then
 // its pixels as 0xAARRGGBB. Keyed by width.
@@ -99,8 +99,12 @@ TEST_F(OnWindows, WindowCarriesTheModelAsItsIcon)
 {
     ASSERT_EQ(viewer.failure(), "");
     std::vector<unsigned long> property;
-    for (int tries = 0; tries < 100 && property.empty(); ++tries, pause(50))
-        property = cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
+    waitUntil(
+        [&] {
+            property = cardinalProperty(viewer.display(), viewer.window(), "_NET_WM_ICON");
+            return !property.empty();
+        },
+        5000, 50);
     ASSERT_FALSE(property.empty()) << "the window has no _NET_WM_ICON";
 
     const auto shown = iconsBySize(property.data(), property.size());
@@ -234,9 +238,13 @@ TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
     std::string title = "Z:" + viewerPath();
     std::replace(title.begin(), title.end(), '/', '\\');
     Window console = 0;
-    for (int tries = 0; tries < 200 && !console; ++tries, pause(50))
-        console =
-            findWindowByName(viewer.display(), DefaultRootWindow(viewer.display()), title.c_str());
+    waitUntil(
+        [&] {
+            console = findWindowByName(viewer.display(), DefaultRootWindow(viewer.display()),
+                                       title.c_str());
+            return console != 0;
+        },
+        10000, 50);
     ASSERT_NE(console, 0u) << "no console window titled " << title;
     // The echo goes to the console, not to the standard output it was given.
     viewer.focus();
@@ -246,9 +254,7 @@ TEST(OnWindowsFromExplorer, ClosingItsConsoleWindowEndsIt)
     sendToRoot(viewer.display(), console, "_NET_CLOSE_WINDOW", CurrentTime, 2);
     XSync(viewer.display(), False);
 
-    bool ended = false;
-    for (int tries = 0; tries < 200 && !ended; ++tries, pause(50))
-        ended = kill(viewerPid, 0) != 0;
+    const bool ended = waitUntil([&] { return kill(viewerPid, 0) != 0; }, 10000, 50);
     EXPECT_TRUE(ended) << "the viewer (process " << viewerPid << ") runs on";
     EXPECT_EQ(
         findWindowByName(viewer.display(), DefaultRootWindow(viewer.display()), "01~ Pelk Viewer"),

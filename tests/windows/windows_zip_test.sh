@@ -18,6 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+[[ -f $zip ]] || fail "no zip $zip: cpack in its build folder makes it (scripts/test-windows does)"
 # shellcheck source=scripts/lib.sh
 . "$source_dir/scripts/lib.sh"
 require_commands wrestool icotool x86_64-w64-mingw32-objdump strings

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# The table of tests/README.md that says where each behaviour is proven
+# holds what it says: every check it names (a function, a GoogleTest case,
+# a CTest test) is defined in the tests; every file it names as a
+# platform's caller exists and calls one of its row's checks, or holds the
+# test its cell names beside it (or is the script a CTest test of the row
+# runs); and every behaviour of the kit's column is one of the kit's.
+# Usage: behaviours_test.py SOURCE_DIR
+import re
+import sys
+from pathlib import Path
+
+SECTION = "## Where each behaviour is proven"
+CODE = re.compile(r"`([^`]+)`")
+FUNCTION = re.compile(r"^([A-Za-z_]\w*)\(\)$")
+TEST = re.compile(r"^([A-Z]\w*)\.([A-Z]\w*|\*)$")
+FILE = re.compile(r"^[\w./-]+\.(cpp|h|sh|py|txt)$")
+
+
+def main():
+    root = Path(sys.argv[1])
+    tests = root / "tests"
+    sources = {p: p.read_text(encoding="utf-8") for p in tests.rglob("*")
+               if p.is_file() and p.suffix in (".cpp", ".h", ".sh", ".txt", ".py")
+               and "node_modules" not in p.parts}
+    everything = "\n".join(sources.values())
+    kit = (tests / "conformance/conformance.cpp").read_text(encoding="utf-8")
+
+    def defines_test(text, suite, name):
+        """A GoogleTest case, TEST(Suite, Name) or a fixture's or parameter's."""
+        return re.search(rf"TEST(_F|_P)?\(\s*{suite},\s*{name}\s*\)", text) is not None
+
+    def defines_function(text, name):
+        return re.search(rf"\b{name}\(", text) is not None
+
+    def defines_ctest(name, command=""):
+        """A CTest test of that name, and its command, where given, runs `command`."""
+        return any(re.search(rf"add_test\(NAME {name}\s+COMMAND [^)]*{re.escape(command)}", t)
+                   for p, t in sources.items() if p.name == "CMakeLists.txt")
+
+    def calls(text, path, check):
+        """The caller calls the check, names the test, or is the CTest test's script."""
+        return (defines_function(text, check)
+                or re.search(rf"(?<![\w.]){re.escape(check)}(?!\w)", text)
+                or (re.fullmatch(r"[a-z]\w+", check) and defines_ctest(check, path.name)))
+
+    readme = (tests / "README.md").read_text(encoding="utf-8")
+    start = readme.find(SECTION)
+    if start < 0:
+        print(f"FAIL: tests/README.md has no section {SECTION}")
+        return 1
+    end = readme.find("\n## ", start + len(SECTION))
+    rows = [line for line in readme[start:end].splitlines() if line.startswith("| ")]
+    header = [c.strip() for c in rows[0].strip("|").split("|")]
+    problems, callers = [], 0
+
+    for row in rows[1:]:
+        cells = dict(zip(header, (c.strip() for c in row.strip("|").split("|"))))
+        behaviour = cells["behaviour"]
+        # The row's checks: what a caller of it calls, or the test it is.
+        checks = []
+        for word in CODE.findall(cells["the check"]):
+            if match := FUNCTION.match(word):
+                checks.append(match[1])
+                if not defines_function(everything, match[1]):
+                    problems.append(f"{behaviour}: the check {word} is nowhere in tests/")
+            elif match := TEST.match(word):
+                checks += [word, match[2]]  # run by its name, or defined
+                if not defines_test(everything, match[1], match[2]):
+                    problems.append(f"{behaviour}: no test {word} in tests/")
+            elif re.fullmatch(r"[a-z]\w+", word):
+                checks.append(word)
+                if not defines_ctest(word):
+                    problems.append(f"{behaviour}: no CTest test {word} is registered")
+        for platform in header[2:-1]:
+            # Each file, and the tests named after it before the next file.
+            files = []
+            for word in CODE.findall(cells.get(platform, "")):
+                if FILE.match(word):
+                    files.append((word, []))
+                elif files:
+                    files[-1][1].append(word)
+            for word, named in files:
+                path = tests / word
+                if path not in sources:
+                    problems.append(f"{behaviour}, {platform}: {word} is not in tests/")
+                    continue
+                callers += 1
+                if not any(calls(sources[path], path, c) for c in checks + named):
+                    problems.append(f"{behaviour}, {platform}: {word} calls none of "
+                                    f"{', '.join(checks + named)}")
+        # The kit's behaviours are rows of suite and name strings.
+        for word in CODE.findall(cells["the kit"]):
+            match = TEST.match(word)
+            if not match or f'"{match[1]}"' not in kit or (
+                    match[2] != "*" and f'"{match[2]}"' not in kit):
+                problems.append(f"{behaviour}: the kit has no behaviour {word}")
+
+    for problem in problems:
+        print("FAIL: " + problem)
+    if problems:
+        return 1
+    print(f"{len(rows) - 1} behaviours: their checks defined, their {callers} callers calling "
+          "them, the kit's behaviours the kit's")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
