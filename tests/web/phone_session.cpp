@@ -200,6 +200,14 @@ WindowPixel PhoneSession::tapButton(const std::string& name)
     return at;
 }
 
+bool PhoneSession::typeAsAPhone(const std::string& text)
+{
+    if (platform() != Platform::Chromium)
+        return false;
+    page_.insertText(text);
+    return true;
+}
+
 void PhoneSession::press(const char* keysym)
 {
     const auto& keys = screenKeys();

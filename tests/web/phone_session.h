@@ -77,6 +77,10 @@ public:
     bool waitForLongPress(int timeoutMs = 5000);
     // Whether a finger can reach (x, y): the point lies in the viewport.
     bool reachable(double x, double y);
+    // Text typed as a phone's own keyboard types it (Android's name no key:
+    // the page has only the text), where the engine can type so from
+    // outside (Chromium); false elsewhere.
+    bool typeAsAPhone(const std::string& text);
     // A finger on the button named `name` and off it again: where the page
     // saw it go down, in window pixels.
     WindowPixel tapButton(const std::string& name);

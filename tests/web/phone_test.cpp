@@ -143,7 +143,8 @@ const FingerCase fingerCases[] = {
      },
      "there every finger is the one mouse, so a second finger is the first one moved"},
     {"a tap is the left button's click, silent; the keys then echo where it touched, the "
-     "keyboard's and those typed behind Other keys",
+     "keyboard's and those typed behind Other keys (with key events, and, in Chromium, as "
+     "Android's keyboards type: text alone)",
      [](PhoneSession& p) {
          const WindowPixel tapped = p.finger(0, "down", 150.5, 200.5);
          p.finger(0, "up", 0, 0);
@@ -156,6 +157,8 @@ const FingerCase fingerCases[] = {
          p.tap("c");
          touch += keyAt("c", tapped);
          mouse += keyAt("c", button);
+         if (p.typeAsAPhone("5"))
+             touch += keyAt("5", tapped);
          return Echo{touch, mouse};
      }},
 };

@@ -45,7 +45,8 @@ std::string engineName(const ::testing::TestParamInfo<Platform>& info)
     INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
 
 // The page as a citizen of the browser: its title, the canvas with the
-// keyboard, every request answered (the favicon is in the page), nothing at
+// keyboard, every request answered (the favicon is in the page), nothing
+// for axe-core to find (on a phone's screen: phone_test.cpp), nothing at
 // the console's error level, and nothing on the viewer's standard error.
 using Page = InEachEngine;
 TEST_P(Page, OpensWithItsTitleIconAndCanvasTakingTheKeyboard)
@@ -66,6 +67,7 @@ TEST_P(Page, OpensWithItsTitleIconAndCanvasTakingTheKeyboard)
     EXPECT_EQ(page.settle(), "Pressed key : a at position : (120,45)\n");
     EXPECT_EQ(page.requests(), "200 /pelk-viewer.html\n200 /pelk-viewer.js\n200 /pelk-viewer.wasm")
         << "every request, in the order served";
+    EXPECT_EQ(page.axe(), "");
     // The GL emulation's start-up notes are warnings, in the browser's own
     // console: not errors, and not the viewer's standard error.
     EXPECT_EQ(page.errors(), "");
@@ -373,6 +375,7 @@ TEST_P(NoWebGL, ThePageSaysSoAndTheProgramDoesNotStart)
     page.tap("a");
     page.tap("z");
     EXPECT_EQ(page.readUntil("\n", 1000), "[no \n within 1000 ms]");
+    EXPECT_EQ(page.axe(), "") << "with its notice over the canvas";
     EXPECT_EQ(page.errors(), "");
 }
 
