@@ -208,7 +208,7 @@ void expectItFits(PhoneSession& p, BrowserSession& page)
               "true,true");
     std::string keys;
     for (const std::string& key : screenKeys())
-        keys += key + " named " + key + ", 44 x 44 or more\n";
+        keys.append(key).append(" named ").append(key).append(", 44 x 44 or more\n");
     keys += "Other keys named Other keys, 44 x 44 or more\n";
     EXPECT_EQ(page.evaluate(R"([...document.querySelectorAll('#keys button')].map((b) => {
         const r = b.getBoundingClientRect();
