@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/oracle.h"
 #include "support/timing.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::vector<double> numbers(const std::string& text)
 }
 
 // The size the canvas draws at: the window's.
-const int windowWidth = 600, windowHeight = 560;
+const int windowWidth = oracle::windowWidth, windowHeight = oracle::windowHeight;
 
 }  // namespace
 
@@ -129,8 +130,10 @@ WindowPixel PhoneSession::finger(int id, const char* action, double x, double y)
 
 bool PhoneSession::waitForLongPress(int timeoutMs)
 {
+    std::string line = oracle::rightPressedLine();
+    line.pop_back();  // a line of the panel, without its line break
     return page_.waitFor("document.getElementById('console').lastElementChild?.textContent ?? ''",
-                         "Right button pressed", timeoutMs);
+                         line, timeoutMs);
 }
 
 bool PhoneSession::reachable(double x, double y)

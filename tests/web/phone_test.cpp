@@ -18,6 +18,7 @@
 #include "phone_session.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
+#include "support/oracle.h"
 #include "support/timing.h"
 
 void PrintTo(Platform p, std::ostream* out);
@@ -55,20 +56,10 @@ const char* whyTheKeysStartHidden(Platform engine)
     }
 }
 
-std::string at(const WindowPixel& p)
-{
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
-}
-std::string dragged(const WindowPixel& p)
-{
-    return "Mouse dragged with left button at " + at(p) + "\n";
-}
-std::string moved(const WindowPixel& p) { return "Mouse moved at " + at(p) + "\n"; }
-std::string keyAt(const char* key, const WindowPixel& p)
-{
-    return std::string("Pressed key : ") + key + " at position : (" + std::to_string(p.x) + "," +
-           std::to_string(p.y) + ")\n";
-}
+// The lines written for a finger where the page saw it.
+std::string dragged(const WindowPixel& p) { return oracle::draggedLine(p.x, p.y); }
+std::string moved(const WindowPixel& p) { return oracle::movedLine(p.x, p.y); }
+std::string keyAt(char key, const WindowPixel& p) { return oracle::keyLine(key, p.x, p.y); }
 
 // A point beyond the picture that a finger can reach on this screen: below
 // it upright, beside it on its side (the picture then fills the height).
@@ -103,7 +94,9 @@ const FingerCase fingerCases[] = {
          std::string lines;
          // The last fraction of the last pixels is still the picture's
          // (599, 559), and the first one's (0, 0).
-         for (auto [x, y] : {std::pair{320.5, 280.5}, {599.97, 559.97}, {0.02, 0.02}, beyond(p)})
+         const std::pair<double, double> last{oracle::windowWidth - 0.03,
+                                              oracle::windowHeight - 0.03};
+         for (auto [x, y] : {std::pair{320.5, 280.5}, last, {0.02, 0.02}, beyond(p)})
              lines += dragged(p.finger(0, "move", x, y));
          p.finger(0, "up", 0, 0);
          return Echo{lines, moved(start) + lines};
@@ -121,7 +114,7 @@ const FingerCase fingerCases[] = {
          const auto [x, y] = beyond(p);
          const WindowPixel lifted = p.finger(0, "move", x, y);
          p.finger(0, "up", 0, 0);
-         return Echo{"Right button pressed\nRight button lifted at " + at(lifted) + "\n",
+         return Echo{oracle::rightPressedLine() + oracle::rightLiftedLine(lifted.x, lifted.y),
                      moved(start) + dragged(wobble) + dragged(lifted)};
      }},
     {"a second finger changes nothing: no line of its own, no long press, the first one's drag "
@@ -149,16 +142,16 @@ const FingerCase fingerCases[] = {
          const WindowPixel tapped = p.finger(0, "down", 150.5, 200.5);
          p.finger(0, "up", 0, 0);
          p.tap("a");
-         std::string touch = keyAt("a", tapped), mouse = moved(tapped) + keyAt("a", tapped);
+         std::string touch = keyAt('a', tapped), mouse = moved(tapped) + keyAt('a', tapped);
          // The system's keyboard, into the field behind Other keys (a
          // tablet's keyboard gives key events; the mouse's position is
          // the button's where the finger is the mouse).
          const WindowPixel button = p.tapButton("Other keys");
          p.tap("c");
-         touch += keyAt("c", tapped);
-         mouse += keyAt("c", button);
+         touch += keyAt('c', tapped);
+         mouse += keyAt('c', button);
          if (p.typeAsAPhone("5"))
-             touch += keyAt("5", tapped);
+             touch += keyAt('5', tapped);
          return Echo{touch, mouse};
      }},
 };
@@ -192,11 +185,14 @@ void runFingerCases(PhoneSession& p)
 void expectItFits(PhoneSession& p, BrowserSession& page)
 {
     const Shown c = p.shown();
-    const double largest = std::min(double(c.viewportWidth), c.viewportHeight * 600.0 / 560);
+    const double largest =
+        std::min(double(c.viewportWidth),
+                 c.viewportHeight * double(oracle::windowWidth) / oracle::windowHeight);
     EXPECT_NEAR(c.width, largest, 1.0)
         << "in a viewport of " << c.viewportWidth << " x " << c.viewportHeight;
-    EXPECT_NEAR(c.height, c.width * 560 / 600, 0.5);
-    EXPECT_EQ(page.evaluate("[canvas.width, canvas.height].join()"), "600,560");
+    EXPECT_NEAR(c.height, c.width * oracle::windowHeight / oracle::windowWidth, 0.5);
+    EXPECT_EQ(page.evaluate("[canvas.width, canvas.height].join()"),
+              std::to_string(oracle::windowWidth) + "," + std::to_string(oracle::windowHeight));
     EXPECT_EQ(page.evaluate("[document.documentElement.scrollWidth <= innerWidth, "
                             "visualViewport.scale].join()"),
               "true,1");
@@ -244,10 +240,10 @@ void expectHeldButtonsRepeat(PhoneSession& p)
         p.release(key);
         return p.settle();
     };
-    EXPECT_EQ(hold("F1", 1200), "Repeats disabled\n");
-    EXPECT_EQ(hold("F1", 1200), "Repeats enabled\nRepeats disabled\n");
+    EXPECT_EQ(hold("F1", 1200), oracle::repeatsDisabled);
+    EXPECT_EQ(hold("F1", 1200), std::string(oracle::repeatsEnabled) + oracle::repeatsDisabled);
     p.press("F1");
-    EXPECT_EQ(p.settle(), "Repeats enabled\n");  // a marker key pressed while F1 is held
+    EXPECT_EQ(p.settle(), oracle::repeatsEnabled);  // a marker key pressed while F1 is held
     timing::pause(1000);
     p.release("F1");
     EXPECT_EQ(p.settle(), "");
@@ -259,8 +255,8 @@ void expectF11SaysWhyWithoutAFullScreen(PhoneSession& p, BrowserSession& page)
 {
     const Shown before = p.shown();
     p.settle();
-    p.tap("F11");
-    EXPECT_EQ(p.settle(), "Pressed F11\n");
+    p.tap(oracle::fullScreenKey.keysym);
+    EXPECT_EQ(p.settle(), oracle::fullScreenKey.line);
     EXPECT_EQ(page.evaluate("document.getElementById('keys-note').textContent"),
               "F11 leaves the page as it is: this browser lets no page fill the screen (it has no "
               "Fullscreen API, as on an iPhone).");
