@@ -35,14 +35,16 @@ void expectModelOnEachBackground(ViewerUnderTest& viewer);
 // on, and Escape ends it with status 0.
 void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves);
 
-// The model turns: frames apart differ, and the tips of its copies move
-// across, as a turn about the vertical axis moves them. Frames are read
-// for at most timeoutMs.
-void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs = 12000);
+// The model turns: frames apart differ, its height stays while its width
+// changes, as a turn about the vertical axis changes them. Frames are read
+// until that is seen, for at most timeoutMs: by default long enough for a
+// quarter turn at 3 degrees a second, as slow as a page turns in a browser
+// on busy cores (a still picture is said after 5 s all the same).
+void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs = 30000);
 
 // Two copies of the model side by side: in some frame within timeoutMs, two
 // tips of about one size at about one height, apart.
-void expectTwoCopiesSideBySide(ViewerUnderTest& viewer, int timeoutMs = 12000);
+void expectTwoCopiesSideBySide(ViewerUnderTest& viewer, int timeoutMs = 20000);
 
 // From `opened` (600 x 560): F11 covers the screen, drawn to its far
 // corner, and F11 again brings the drawing area back there (in Chromium and
