@@ -516,7 +516,10 @@ Program programAt(const std::string& name, bool exe)
     // file in this folder.
     char resolved[PATH_MAX];
     if (!realpath(name.c_str(), resolved)) {
-        p.problem = "no such file";
+        p.problem =
+            name.find('/') == std::string::npos
+                ? "no such file in this folder (a name without a slash is never looked up on PATH)"
+                : "no such file";
         return p;
     }
     p.path = resolved;

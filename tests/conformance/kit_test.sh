@@ -285,6 +285,9 @@ bare-name)
     ln -s "$(realpath "$1")" "$work/here/viewer"
     (cd "$work/here" && PATH=$work/bin:$PATH check_run viewer "" "" --gtest_filter=Echo.MarkerKeys)
     first_line "$1"
+    # Where the folder has none, the one on PATH is still not taken.
+    mkdir "$work/empty"
+    (cd "$work/empty" && PATH=$work/bin:$PATH refuses 2 "viewer: no such file in this folder" viewer)
     ;;
 page-passes)
     serve "$1"
