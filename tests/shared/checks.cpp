@@ -215,7 +215,10 @@ void expectTwoCopiesSideBySide(ViewerUnderTest& viewer, int timeoutMs)
     if (!found)
         ADD_FAILURE() << "two copies of the model in frames for " << timeoutMs / 1000
                       << " s: expected two tips side by side (in " << tipColours[0] << " and "
-                      << tipColours[1] << "), seen at most " << most << " at once";
+                      << tipColours[1] << "), seen "
+                      << (most < 2 ? "at most " + std::to_string(most) + " at once"
+                                   : "up to " + std::to_string(most) +
+                                         " at once, but never two of about one size side by side");
 }
 
 void expectModelOnEachBackground(ViewerUnderTest& viewer)

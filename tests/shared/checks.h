@@ -38,9 +38,10 @@ void expectRunsOnWithoutItsConsole(ViewerUnderTest& viewer, int moves);
 // The model turns: frames apart differ, its height stays while its width
 // changes, as a turn about the vertical axis changes them. Frames are read
 // until that is seen, for at most timeoutMs: by default long enough for a
-// quarter turn at 3 degrees a second, as slow as a page turns in a browser
-// on busy cores (a still picture is said after 5 s all the same).
-void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs = 30000);
+// quarter turn at 1.5 degrees a second, as slow as a page turns in
+// WebKitGTK on two busy cores (some 8 frames a second; a still picture is
+// said after 5 s all the same).
+void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs = 60000);
 
 // Two copies of the model side by side: in some frame within timeoutMs, two
 // tips of about one size at about one height, apart.
