@@ -124,9 +124,10 @@ build_web() {
 # as the lockfile pins them, in build/web-node; with bench, lighthouse too
 # for the benchmark (its development dependency), in build/web-bench-node, so
 # that a benchmark beside a test run leaves the tests' modules alone. Never a
-# browser of its own. (Two of lighthouse's dependencies ask for "latest" of
-# theirs, which npm ci finds out of step with any lockfile once a newer one
-# is out: package.json pins them.)
+# browser of its own. (lighthouse is 12.2, the last whose dependencies ask
+# for versions alone: a "latest" puts npm ci out of step with the lockfile
+# once a newer one is out, and Debian 12's npm 9 cannot read the overrides
+# that would pin it; node_pins holds the lockfile to that.)
 web_node_modules() {
     local dir=build/web-node omit=(--omit=dev)
     [[ ${1:-} != bench ]] || { dir=build/web-bench-node && omit=(); }

@@ -10,7 +10,8 @@
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
 # says 32x32 (favicon); the manual page naming a colour wrong (key_tables);
-# an environment variable read and named nowhere (knobs); a file that the
+# an environment variable read and named nowhere (knobs); a locked node
+# package asking for a dependency's "latest" (node_pins); a file that the
 # behaviours' table names and that calls none of its row's checks
 # (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake).
 # Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
@@ -146,6 +147,20 @@ sed -i 's/LABELS e2e TIMEOUT 120)$/LABELS e2e TIMOUT 120)/' "$tree/tests/e2e/CMa
 caught "a keyword that pelk_add_gtest does not take" \
     "pelk_add_gtest(e2e_tests): unknown keyword TIMOUT" -- \
     cmake -S "$tree" -B "$work/misspelt-keyword-build" -DBUILD_TESTING=ON
+
+# node_pins: a locked package asking for a dependency's "latest".
+tree=$work/node-pins
+mkdir -p "$tree/tests/browser"
+cp "$source/tests/browser/package.json" "$tree/tests/browser/"
+python3 - "$source/tests/browser/package-lock.json" >"$tree/tests/browser/package-lock.json" <<'PY'
+import json, sys
+lock = json.load(open(sys.argv[1], encoding="utf-8"))
+lock["packages"]["node_modules/axe-core"].setdefault("dependencies", {})["guard-fixture"] = "latest"
+json.dump(lock, sys.stdout, indent=2)
+PY
+caught "a locked package asking for a dependency's latest" \
+    "node_modules/axe-core asks for guard-fixture@latest, a tag, not a version" -- \
+    "$source/tests/node_pins_test.py" "$tree"
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# The browsers' node modules install with `npm ci` from the lockfile on any
+# machine, Debian 12's own npm 9 among them: every dependency in the
+# lockfile asks for a version or a range, never a dist-tag such as "latest"
+# (npm ci checks a tag against the registry, so the lockfile falls out of
+# step once a newer release is out), package.json has no "overrides" (npm 9
+# fails to read the lockfile beside them), and the lockfile's own entry
+# lists the dependencies package.json names, as package.json pins them.
+# Usage: node_pins_test.py SOURCE_DIR
+import json
+import os
+import re
+import sys
+
+root = sys.argv[1]
+folder = "tests/browser"
+# A spec that is a bare word is a dist-tag; "x" alone is the range "any".
+TAG = re.compile(r"[A-Za-z][A-Za-z0-9._-]*")
+KINDS = ("dependencies", "devDependencies", "optionalDependencies", "peerDependencies")
+
+
+def read(name):
+    with open(os.path.join(root, folder, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+package, lock = read("package.json"), read("package-lock.json")
+faults = []
+if "overrides" in package:
+    faults.append(f"{folder}/package.json has \"overrides\", which Debian 12's npm 9 cannot "
+                  "read beside the lockfile")
+own = lock.get("packages", {}).get("", {})
+for kind in ("dependencies", "devDependencies"):
+    if package.get(kind, {}) != own.get(kind, {}):
+        faults.append(f"{folder}/package-lock.json's {kind} {own.get(kind, {})} are not package.json's "
+                      f"{package.get(kind, {})}: run npm install --package-lock-only")
+for path, entry in sorted(lock.get("packages", {}).items()):
+    for kind in KINDS:
+        for name, spec in sorted(entry.get(kind, {}).items()):
+            if TAG.fullmatch(spec) and spec not in ("x", "X"):
+                faults.append(f"{folder}/package-lock.json: {path or 'the project'} asks for "
+                              f"{name}@{spec}, a tag, not a version")
+for fault in faults:
+    print(f"FAIL: {fault}", file=sys.stderr)
+if faults:
+    sys.exit(1)
+print(f"{folder}: {len(lock.get('packages', {}))} locked packages, each asking for versions alone")
