@@ -151,29 +151,35 @@ bool Desktop::startX11WindowManager(const std::vector<std::string>& command,
     return waitForWindowManager(kind_.ewmh);
 }
 
+bool Desktop::whileTheDesktopRuns(const std::function<bool()>& ready, const std::string& ended,
+                                  const std::string& late)
+{
+    bool gone = false;
+    const bool held = waitUntil(
+        [&] {
+            if (ready())
+                return true;
+            gone = waitFor(desktop_.pid, 0) != -1;
+            return gone;
+        },
+        60000, 50);
+    if (held && !gone)
+        return true;
+    if (gone)
+        desktop_.pid = -1;
+    failure_ = gone ? ended : late;
+    return false;
+}
+
 bool Desktop::startCompositor(const std::vector<std::string>& command,
                               const std::vector<std::string>& env)
 {
     desktop_ = spawn(logged(home_ + "/desktop.log", command), env);
     const std::string file = home_ + "/display";
-    bool ended = false;
-    const bool ran = waitUntil(
-        [&] {
-            if (access(file.c_str(), R_OK) == 0)
-                return true;
-            ended = waitFor(desktop_.pid, 0) != -1;
-            return ended;
-        },
-        60000, 50);
-    if (ended) {
-        desktop_.pid = -1;
-        failure_ = std::string(kind_.name) + " ended before its session command ran";
+    if (!whileTheDesktopRuns([&] { return access(file.c_str(), R_OK) == 0; },
+                             std::string(kind_.name) + " ended before its session command ran",
+                             "the session command did not run within 60 s"))
         return false;
-    }
-    if (!ran) {
-        failure_ = "the session command did not run within 60 s";
-        return false;
-    }
     std::istringstream lines(readFile(file));
     std::string name, xauthority;
     std::getline(lines, name);
@@ -188,27 +194,16 @@ bool Desktop::startWeston(const std::vector<std::string>& command,
     desktop_ = spawn(logged(home_ + "/desktop.err", command), env);
     const std::string marker = "xserver listening on display ";
     std::string name;
-    bool ended = false;
-    const bool listening = waitUntil(
-        [&] {
-            const std::string text = readFile(home_ + "/desktop.log");
-            if (const std::size_t at = text.find(marker); at != std::string::npos) {
-                name = text.substr(at + marker.size());
-                return true;
-            }
-            ended = waitFor(desktop_.pid, 0) != -1;
-            return ended;
-        },
-        60000, 50);
-    if (ended) {
-        desktop_.pid = -1;
-        failure_ = "weston ended before its Xwayland was listening";
+    const auto listening = [&] {
+        const std::string text = readFile(home_ + "/desktop.log");
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos)
+            name = text.substr(at + marker.size());
+        return at != std::string::npos;
+    };
+    if (!whileTheDesktopRuns(listening, "weston ended before its Xwayland was listening",
+                             "weston's Xwayland was not listening within 60 s"))
         return false;
-    }
-    if (!listening) {
-        failure_ = "weston's Xwayland was not listening within 60 s";
-        return false;
-    }
     if (std::size_t eol = name.find_first_of("\r\n"); eol != std::string::npos)
         name.resize(eol);
     // Weston starts its Xwayland when the first client connects.

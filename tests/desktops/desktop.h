@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ private:
     bool startWeston(const std::vector<std::string>& command, const std::vector<std::string>& env);
     bool openDisplay(const std::string& name, const std::string& xauthority);
     bool waitForWindowManager(bool ewmh);
+    // Waits up to 60 s for `ready`; false, with `ended` or `late` as the
+    // failure, where the desktop's process ended first or it never held.
+    bool whileTheDesktopRuns(const std::function<bool()>& ready, const std::string& ended,
+                             const std::string& late);
 
     const DesktopKind& kind_;
     std::string home_;  // a fresh directory, removed at the end
