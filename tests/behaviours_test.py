@@ -11,6 +11,8 @@ import re
 import sys
 from pathlib import Path
 
+from tree_check import report, section
+
 SECTION = "## Where each behaviour is proven"
 CODE = re.compile(r"`([^`]+)`")
 FUNCTION = re.compile(r"^([A-Za-z_]\w*)\(\)$")
@@ -45,13 +47,10 @@ def main():
                 or re.search(rf"(?<![\w.]){re.escape(check)}(?!\w)", text)
                 or (re.fullmatch(r"[a-z]\w+", check) and defines_ctest(check, path.name)))
 
-    readme = (tests / "README.md").read_text(encoding="utf-8")
-    start = readme.find(SECTION)
-    if start < 0:
-        print(f"FAIL: tests/README.md has no section {SECTION}")
-        return 1
-    end = readme.find("\n## ", start + len(SECTION))
-    rows = [line for line in readme[start:end].splitlines() if line.startswith("| ")]
+    table = section((tests / "README.md").read_text(encoding="utf-8"), SECTION)
+    if table is None:
+        return report([f"tests/README.md has no section {SECTION}"], "")
+    rows = [line for line in table.splitlines() if line.startswith("| ")]
     header = [c.strip() for c in rows[0].strip("|").split("|")]
     problems, callers = [], 0
 
@@ -97,13 +96,8 @@ def main():
                     match[2] != "*" and f'"{match[2]}"' not in kit):
                 problems.append(f"{behaviour}: the kit has no behaviour {word}")
 
-    for problem in problems:
-        print("FAIL: " + problem)
-    if problems:
-        return 1
-    print(f"{len(rows) - 1} behaviours: their checks defined, their {callers} callers calling "
-          "them, the kit's behaviours the kit's")
-    return 0
+    return report(problems, f"{len(rows) - 1} behaviours: their checks defined, their {callers} "
+                  "callers calling them, the kit's behaviours the kit's")
 
 
 if __name__ == "__main__":

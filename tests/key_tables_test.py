@@ -12,6 +12,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+from tree_check import report
+
 # The lines each document must name, by what writes them (the oracle
 # table's kinds). F3 to F9 may stand as the range "F2 to F10".
 FULL = {"lifted", "f1", "key", "modifier", "mouse", "f11", "insert", "special", "named"}
@@ -20,6 +22,24 @@ NAMED = {
     "docs/pelk-viewer.1": FULL,
     "README.md": {"lifted", "f1", "key", "f11"},
     "data/windows/README.txt": {"lifted", "f1", "key", "modifier", "mouse"},
+}
+
+# Where the other documents list the colour letters with their colours, and
+# the shading letter (SHADING standing for it), and what each place is.
+LISTED = [
+    ("README.md", r"^\| release of ([a-z, ]+) \| background ([a-z, ]+) \|",
+     r"^\| release of SHADING \| switches flat and smooth shading \|", ("row", "row")),
+    ("docs/pelk-viewer.1",
+     r"^([a-z, ]+) \(on release\)\nset the background to ([a-z, \n]+?),? and write",
+     r"^SHADING \(on release\)\nswitches between flat shading", ("paragraph", "paragraph")),
+    ("data/windows/README.txt",
+     r"^    ([a-z ]+?) {2,}on release: the background turns ([a-z, \n]+?),? and it writes",
+     r"^    SHADING {2,}on release: flat or smooth shading", ("lines", "line")),
+]
+# Where they list the letters that write nothing when pressed.
+SILENT = {
+    "docs/usage.md": (r"^\| press of ([a-z, ]+) \| nothing \|", "row"),
+    "docs/pelk-viewer.1": (r"^([a-z, ]+) \(on press\)\nwrite nothing", "paragraph"),
 }
 
 
@@ -101,39 +121,18 @@ def main():
     s = oracle["shading"]
     found(doc, texts[doc], rf"^\| release of {s} \| switches flat and smooth shading \| "
           rf"`` `{s}' key lifted `` \|$", "row of the shading letter")
-    if match := found(doc, texts[doc], r"^\| press of ([a-z, ]+) \| nothing \|",
-                      "row of the letters silent on press"):
-        expect(doc, "the letters silent on press", "".join(letters_of(match[1])), oracle["action"])
 
-    # README.md: one row of the colour letters, one of the shading letter.
-    doc = "README.md"
-    if match := found(doc, texts[doc], r"^\| release of ([a-z, ]+) \| background ([a-z, ]+) \|",
-                      "row of the colour letters"):
-        expect(doc, "the colour letters", letters_of(match[1]), letters)
-        expect(doc, "their colours", names_of(match[2]), names)
-    found(doc, texts[doc], rf"^\| release of {s} \| switches flat and smooth shading \|",
-          "row of the shading letter")
-
-    # The manual page: the letters on release, then their colours.
-    doc = "docs/pelk-viewer.1"
-    if match := found(doc, texts[doc], r"^([a-z, ]+) \(on release\)\nset the background to "
-                      r"([a-z, \n]+?),? and write", "paragraph of the colour letters"):
-        expect(doc, "the colour letters", letters_of(match[1]), letters)
-        expect(doc, "their colours", names_of(match[2]), names)
-    found(doc, texts[doc], rf"^{s} \(on release\)\nswitches between flat shading",
-          "paragraph of the shading letter")
-    if match := found(doc, texts[doc], r"^([a-z, ]+) \(on press\)\nwrite nothing",
-                      "paragraph of the letters silent on press"):
-        expect(doc, "the letters silent on press", "".join(letters_of(match[1])), oracle["action"])
-
-    # The Windows README: the letters on release, then their colours.
-    doc = "data/windows/README.txt"
-    if match := found(doc, texts[doc], r"^    ([a-z ]+?) {2,}on release: the background turns "
-                      r"([a-z, \n]+?),? and it writes", "lines of the colour letters"):
-        expect(doc, "the colour letters", letters_of(match[1]), letters)
-        expect(doc, "their colours", names_of(match[2]), names)
-    found(doc, texts[doc], rf"^    {s} {{2,}}on release: flat or smooth shading",
-          "line of the shading letter")
+    # The other documents: the colour letters and their colours in one
+    # place, the shading letter in another; the letters silent on press.
+    for doc, colours, shading, (many, one) in LISTED:
+        if match := found(doc, texts[doc], colours, f"{many} of the colour letters"):
+            expect(doc, "the colour letters", letters_of(match[1]), letters)
+            expect(doc, "their colours", names_of(match[2]), names)
+        found(doc, texts[doc], shading.replace("SHADING", s), f"{one} of the shading letter")
+    for doc, (silent, what) in SILENT.items():
+        if match := found(doc, texts[doc], silent, f"{what} of the letters silent on press"):
+            expect(doc, "the letters silent on press", "".join(letters_of(match[1])),
+                   oracle["action"])
 
     # The lines each names.
     ranged = {f"Pressed F{n}" for n in range(3, 10)}
@@ -146,13 +145,8 @@ def main():
                 continue
             problems.append(f"{doc}: does not name the line \"{line}\" ({kind})")
 
-    for problem in problems:
-        print("FAIL: " + problem)
-    if problems:
-        return 1
-    print(f"{len(letters)} colour letters, the shading letter and {len(oracle['lines'])} lines: "
-          f"{', '.join(NAMED)} agree with the oracle")
-    return 0
+    return report(problems, f"{len(letters)} colour letters, the shading letter and "
+                  f"{len(oracle['lines'])} lines: {', '.join(NAMED)} agree with the oracle")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,8 @@ import re
 import sys
 from pathlib import Path
 
+from tree_check import report, section
+
 SECTION = "## Knobs"
 NAME = re.compile(r"\bPELK_[A-Z0-9_]+\b")
 # Where code reads an environment variable: C++, node, Python, CMake, shell.
@@ -36,24 +38,16 @@ def main():
         for match in READ.finditer(text):
             used.setdefault(next(g for g in match.groups() if g), name)
 
-    readme = (root / "tests/README.md").read_text(encoding="utf-8")
-    start = readme.find(SECTION)
-    if start < 0:
-        print(f"FAIL: tests/README.md has no section {SECTION}")
-        return 1
-    end = readme.find("\n## ", start + len(SECTION))
-    named = set(re.findall(r"`([A-Z][A-Z0-9_]+)`", readme[start:end if end >= 0 else None]))
+    table = section((root / "tests/README.md").read_text(encoding="utf-8"), SECTION)
+    if table is None:
+        return report([f"tests/README.md has no section {SECTION}"], "")
+    named = set(re.findall(r"`([A-Z][A-Z0-9_]+)`", table))
 
     problems = [f"{knob} is read in {where}, and tests/README.md's knobs do not name it"
                 for knob, where in sorted(used.items()) if knob not in named]
     problems += [f"{knob} is named in tests/README.md's knobs and used nowhere"
                  for knob in sorted(named) if knob.startswith("PELK_") and knob not in used]
-    for problem in problems:
-        print("FAIL: " + problem)
-    if problems:
-        return 1
-    print(f"{len(used)} names and variables read, each in tests/README.md's knobs")
-    return 0
+    return report(problems, f"{len(used)} names and variables read, each in tests/README.md's knobs")
 
 
 if __name__ == "__main__":

@@ -13,9 +13,12 @@ import os
 import re
 import sys
 
+from tree_check import report
+
 root = sys.argv[1]
 folder = "tests/browser"
-# A spec that is a bare word is a dist-tag; "x" alone is the range "any".
+# A version asked for as a bare word is a dist-tag; "x" alone is the range
+# "any".
 TAG = re.compile(r"[A-Za-z][A-Za-z0-9._-]*")
 KINDS = ("dependencies", "devDependencies", "optionalDependencies", "peerDependencies")
 
@@ -34,15 +37,12 @@ own = lock.get("packages", {}).get("", {})
 for kind in ("dependencies", "devDependencies"):
     if package.get(kind, {}) != own.get(kind, {}):
         faults.append(f"{folder}/package-lock.json's {kind} {own.get(kind, {})} are not package.json's "
-                      f"{package.get(kind, {})}: run npm install --package-lock-only")
+                      f"{package.get(kind, {})}: the lockfile is out of date")
 for path, entry in sorted(lock.get("packages", {}).items()):
     for kind in KINDS:
-        for name, spec in sorted(entry.get(kind, {}).items()):
-            if TAG.fullmatch(spec) and spec not in ("x", "X"):
+        for name, wanted in sorted(entry.get(kind, {}).items()):
+            if TAG.fullmatch(wanted) and wanted not in ("x", "X"):
                 faults.append(f"{folder}/package-lock.json: {path or 'the project'} asks for "
-                              f"{name}@{spec}, a tag, not a version")
-for fault in faults:
-    print(f"FAIL: {fault}", file=sys.stderr)
-if faults:
-    sys.exit(1)
-print(f"{folder}: {len(lock.get('packages', {}))} locked packages, each asking for versions alone")
+                              f"{name}@{wanted}, a tag, not a version")
+sys.exit(report(faults, f"{folder}: {len(lock.get('packages', {}))} locked packages, "
+                        "each asking for versions alone"))
