@@ -96,8 +96,11 @@ const benchScripts = {
       }
       let text = '';
       for (const b of bytes.subarray(first * 20, (first + count) * 20)) text += String.fromCharCode(b);
-      draws.push({mode, count, bytes: btoa(text),
-                  modelView: matrices.u_modelView, projection: matrices.u_projection});
+      // The matrices the page's program multiplies by: none where the page
+      // sends clip coordinates.
+      const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+      draws.push({mode, count, bytes: btoa(text), modelView: matrices.u_modelView || identity,
+                  projection: matrices.u_projection || identity});
     });
   },
 };

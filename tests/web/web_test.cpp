@@ -68,8 +68,8 @@ TEST_P(Page, OpensWithItsTitleIconAndCanvasTakingTheKeyboard)
     EXPECT_EQ(page.requests(), "200 /pelk-viewer.html\n200 /pelk-viewer.js\n200 /pelk-viewer.wasm")
         << "every request, in the order served";
     EXPECT_EQ(page.axe(), "");
-    // The GL emulation's start-up notes are warnings, in the browser's own
-    // console: not errors, and not the viewer's standard error.
+    // Nothing at the console's error level, and nothing on the viewer's
+    // standard error.
     EXPECT_EQ(page.errors(), "");
     EXPECT_EQ(page.errorPanel(), "");
 }
@@ -84,15 +84,16 @@ TEST_P(Picture, WhiteAtStartTheModelInItsColoursAndEachBackground)
 }
 IN_EACH_ENGINE(Picture);
 
-// The page's frame against the Linux build's at the same angle: quad
-// strips, the outlines, the camera and the projection as desktop GL has
-// them, and the model turned by one step per drawn frame. Where an outline
-// lies on its own filled polygon the depth test decides pixel by pixel
-// which one shows; the page's lines carry Mesa's depth, and what still
-// differs is single outline pixels. Every engine here draws WebGL with
-// Mesa's llvmpipe, as the Linux build draws, and then fewer than one model
-// pixel in 2,000 differs. The allowance, one in 1,000, is twice that; a
-// frame from Chromium's fallback, SwiftShader (one in 200), fails it.
+// The page's frame against the Linux build's at the same angle, byte for
+// byte: quad strips, the outlines, the camera and the projection as desktop
+// GL has them, the colours as its 8 bits a channel keep them, and the model
+// turned by one step per drawn frame. Where an outline lies on its own
+// filled polygon the depth test decides pixel by pixel which one shows; the
+// page's lines carry Mesa's depth, and what still differs is single outline
+// pixels. Every engine here draws WebGL with Mesa's llvmpipe, as the Linux
+// build draws, and then fewer than one model pixel in 2,000 differs. The
+// allowance, one in 1,000, is twice that; a frame from Chromium's fallback,
+// SwiftShader (one in 200), fails it.
 class SameFrame : public ::testing::TestWithParam<std::tuple<Platform, int>> {};
 
 // The two 600 x 560 frames one above the other, kept as a PNG to look at.
@@ -130,7 +131,7 @@ TEST_P(SameFrame, AsTheLinuxBuildAtTheSameAngle)
     int model = 0, differ = 0;
     for (std::size_t i = 0; i < web.size(); ++i) {
         model += !near(native[i], rgb(1, 1, 1));
-        differ += !near(native[i], web[i], 8);
+        differ += !near(native[i], web[i], 0);
     }
     EXPECT_GT(model, 5000) << "the native frame shows too little of the model";
     EXPECT_LT(differ, model / 1000) << differ << " of " << model << " model pixels differ; "
@@ -148,41 +149,54 @@ INSTANTIATE_TEST_SUITE_P(Frames, SameFrame,
                                     std::to_string(std::get<1>(param.param));
                          });
 
-// The GL calls that emscripten's emulation gets wrong, sent by the page's
-// own code path with colours the model does not have: a quad strip flat and
+// The GL calls that desktop GL has and WebGL has not, sent by the page's own
+// code path with colours the model does not have: a quad strip flat and
 // smooth, a polygon filled and outlined. The viewer's loop is stopped first,
 // so the canvas keeps this drawing. The driver is the only way to make these
 // calls.
+const char* const drawCalls = R"(
+  window.drawCalls = () => {
+    _glClearColor(0, 0, 0, 1); _glClear(0x4100); _glDisable(0x0B71);
+    _glMatrixMode(0x1701); _glLoadIdentity(); _glMatrixMode(0x1700); _glLoadIdentity();
+    const strip = (x) => {
+      _glBegin(8);
+      _glColor3f(1, 0, 0); _glVertex3f(x, -0.5, 0);
+      _glColor3f(0, 1, 0); _glVertex3f(x, 0.5, 0);
+      _glColor3f(0, 0, 1); _glVertex3f(x + 0.4, -0.5, 0);
+      _glColor3f(1, 1, 0); _glVertex3f(x + 0.4, 0.5, 0);
+      _glEnd();
+    };
+    const polygon = (x) => {
+      _glColor3f(1, 1, 1);
+      _glBegin(9);
+      for (const [px, py] of [[0, -0.3], [0.35, -0.3], [0.35, 0.3], [0.175, 0.5], [0, 0.3]])
+        _glVertex3f(x + px, py, 0);
+      _glEnd();
+    };
+    _glShadeModel(0x1D00); strip(-0.9);
+    _glShadeModel(0x1D01); strip(-0.4);
+    _glPolygonMode(0x408, 0x1B02); polygon(0.1);
+    _glPolygonMode(0x408, 0x1B01); polygon(0.55);
+    _glPolygonMode(0x408, 0x1B02);
+    // The frame ends as a GL frame does: flushed, which draws it.
+    _glFlush();
+  };)";
+
+// Then the same at twice the buffer's size, as on a screen of two device
+// pixels to a CSS pixel (Module.setDrawingScale, which the page calls): the
+// viewport follows at once, the same drawing comes out with each window
+// pixel a block of 2 x 2, and a line as thick on screen (two pixels of the
+// buffer across); back at a scale of 1 the drawing is what it was, byte for
+// byte. Read from the buffer itself, in the task that drew it.
 using GlCalls = InEachEngine;
-TEST_P(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
+TEST_P(GlCalls, QuadStripsShadeFlatAndSmoothPolygonsFillAndOutlineAlsoAtTwiceTheBuffer)
 {
     BrowserSession page(GetParam());
     ASSERT_EQ(page.failure(), "");
-    const char* const draw = R"(new Promise(done => {
+    const std::string draw = std::string(drawCalls) + R"(new Promise(done => {
       GLUTX.running = false;
       requestAnimationFrame(() => {
-        _glClearColor(0, 0, 0, 1); _glClear(0x4100); _glDisable(0x0B71);
-        _glMatrixMode(0x1701); _glLoadIdentity(); _glMatrixMode(0x1700); _glLoadIdentity();
-        const strip = (x) => {
-          _glBegin(8);
-          _glColor3f(1, 0, 0); _glVertex3f(x, -0.5, 0);
-          _glColor3f(0, 1, 0); _glVertex3f(x, 0.5, 0);
-          _glColor3f(0, 0, 1); _glVertex3f(x + 0.4, -0.5, 0);
-          _glColor3f(1, 1, 0); _glVertex3f(x + 0.4, 0.5, 0);
-          _glEnd();
-        };
-        const polygon = (x) => {
-          _glColor3f(1, 1, 1);
-          _glBegin(9);
-          for (const [px, py] of [[0, -0.3], [0.35, -0.3], [0.35, 0.3], [0.175, 0.5], [0, 0.3]])
-            _glVertex3f(x + px, py, 0);
-          _glEnd();
-        };
-        _glShadeModel(0x1D00); strip(-0.9);
-        _glShadeModel(0x1D01); strip(-0.4);
-        _glPolygonMode(0x408, 0x1B02); polygon(0.1);
-        _glPolygonMode(0x408, 0x1B01); polygon(0.55);
-        _glPolygonMode(0x408, 0x1B02);
+        drawCalls();
         // A headed Chromium shows what a frame drew once another frame
         // comes: a few more of them.
         let more = 5;
@@ -203,6 +217,69 @@ TEST_P(GlCalls, QuadStripsShadeFlatAndSmoothAndPolygonsFillAndOutline)
     for (const Rgb& c : page.pixels(461, 270, 8, 20))
         edge += near(c, rgb(1, 1, 1));
     EXPECT_GE(edge, 15) << "the outline's left edge";
+
+    const std::string scaled = R"(new Promise(done => {
+      requestAnimationFrame(() => {
+        const canvas = Module.canvas, gl = GLctx;
+        const read = () => {
+          const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+          const p = new Uint8Array(w * h * 4);
+          gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, p);
+          // From the top, as the window's pixels are counted.
+          return {w, p, at: (x, y) => p.subarray(((h - 1 - y) * w + x) * 4, ((h - 1 - y) * w + x) * 4 + 3)};
+        };
+        // The buffer's size, and the size it is shown at.
+        const sized = (w, h, cssWidth, cssHeight) => {
+          canvas.width = w; canvas.height = h;
+          canvas.style.width = cssWidth; canvas.style.height = cssHeight;
+        };
+        drawCalls();
+        const one = read();
+        sized(1200, 1120, '600px', '560px');
+        Module.setDrawingScale(2, 2);
+        const r = window.__scaled = {viewport: Array.from(gl.getParameter(gl.VIEWPORT)).join()};
+        drawCalls();
+        const two = read();
+        // The worst difference between a window pixel and its 2 x 2 block,
+        // at the points the test above reads inside each shape: where one
+        // colour fills it, and where smooth shading does (its samples a
+        // quarter of a window pixel away).
+        const worst = (points) => {
+          let most = 0;
+          for (const [x, y] of points)
+            for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]])
+              for (let k = 0; k < 3; ++k)
+                most = Math.max(most, Math.abs(one.at(x, y)[k] - two.at(2 * x + dx, 2 * y + dy)[k]));
+          return most;
+        };
+        r.worst = worst([[90, 280], [70, 380], [382, 280], [517, 280]]);
+        r.smooth = worst([[240, 280]]);
+        // The outlined polygon's left edge, a vertical line: its white pixels
+        // in each row of the buffer across it.
+        const across = (f, s) => {
+          let n = 0;
+          for (let y = 250 * s; y < 300 * s; ++y)
+            for (let x = 455 * s; x < 475 * s; ++x) n += f.at(x, y)[0] > 200;
+          return n / (50 * s);
+        };
+        r.across = [across(one, 1), across(two, 2)].join();
+        sized(600, 560, '', '');
+        Module.setDrawingScale(1, 1);
+        drawCalls();
+        const again = read();
+        r.changed = one.p.reduce((n, v, i) => n + (v !== again.p[i]), 0);
+        done('drawn');
+      });
+    }))";
+    ASSERT_EQ(page.evaluate(scaled), "drawn");
+    const auto seen = [&page](const std::string& what) {
+        return page.evaluate("String(window.__scaled." + what + ")");
+    };
+    EXPECT_EQ(seen("viewport"), "0,0,1200,1120") << "the viewport scaled at once";
+    EXPECT_EQ(seen("worst"), "0") << "a window pixel against its 2 x 2 block";
+    EXPECT_LE(std::stoi(seen("smooth")), 4) << "the same, shaded smooth";
+    EXPECT_EQ(seen("across"), "1,2") << "the line's pixels across, at a scale of 1 and 2";
+    EXPECT_EQ(seen("changed"), "0") << "bytes changed after the scale came back to 1";
 }
 IN_EACH_ENGINE(GlCalls);
 

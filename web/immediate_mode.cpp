@@ -1,0 +1,510 @@
+// SPDX-License-Identifier: MIT
+// Immediate mode for the web build: matrices as OpenGL and GLU make them,
+// each primitive built into triangles as desktop OpenGL defines it (quad
+// strips, polygons, polygon modes, flat shading's provoking vertex), lines
+// and points as the pixels desktop OpenGL (Mesa) gives them.
+#include "immediate_mode.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace webgl {
+
+namespace {
+
+// a times b, in single precision as OpenGL keeps its matrices.
+Matrix product(const Matrix& a, const Matrix& b)
+{
+    Matrix p{};
+    for (std::size_t column = 0; column < 4; ++column)
+        for (std::size_t row = 0; row < 4; ++row)
+            p.m[column * 4 + row] =
+                a.m[row] * b.m[column * 4] + a.m[4 + row] * b.m[column * 4 + 1] +
+                a.m[8 + row] * b.m[column * 4 + 2] + a.m[12 + row] * b.m[column * 4 + 3];
+    return p;
+}
+
+// The same in double precision, for the lines' window positions.
+void product(const Matrix& a, const Matrix& b, double p[16])
+{
+    for (std::size_t column = 0; column < 4; ++column)
+        for (std::size_t row = 0; row < 4; ++row)
+            p[column * 4 + row] = double(a.m[row]) * b.m[column * 4] +
+                                  double(a.m[4 + row]) * b.m[column * 4 + 1] +
+                                  double(a.m[8 + row]) * b.m[column * 4 + 2] +
+                                  double(a.m[12 + row]) * b.m[column * 4 + 3];
+}
+
+float clamped(float c) { return c < 0 ? 0 : c > 1 ? 1 : c; }
+
+// As a unsigned normalised byte holds it, which WebGL turns back into the
+// same float: the colour a framebuffer of 8 bits a channel keeps.
+std::uint8_t byteOf(float c) { return std::uint8_t(std::lrint(c * 255.0f)); }
+
+void emit(Vertex* to, const double clip[4], const float rgba[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        to->colour[i] = byteOf(rgba[i]);
+        to->position[i] = float(clip[i]);
+    }
+}
+
+}  // namespace
+
+void ImmediateMode::matrixMode(unsigned which)
+{
+    if (which == GL_MODELVIEW)
+        current = &modelView;
+    else if (which == GL_PROJECTION)
+        current = &projection;
+}
+
+void ImmediateMode::loadIdentity() { *current = identity; }
+
+void ImmediateMode::multiply(const Matrix& m) { *current = product(*current, m); }
+
+void ImmediateMode::translate(float x, float y, float z)
+{
+    float* m = current->m;
+    for (int row = 0; row < 4; ++row)
+        m[12 + row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+}
+
+void ImmediateMode::scale(float x, float y, float z)
+{
+    float* m = current->m;
+    for (int row = 0; row < 4; ++row) {
+        m[row] *= x;
+        m[4 + row] *= y;
+        m[8 + row] *= z;
+    }
+}
+
+// OpenGL's rotation about the axis (x, y, z), which need not be of unit length.
+void ImmediateMode::rotate(float degrees, float x, float y, float z)
+{
+    const double radians = degrees * M_PI / 180.0;
+    const auto s = float(std::sin(radians)), c = float(std::cos(radians));
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0)
+        return;
+    x /= length;
+    y /= length;
+    z /= length;
+    const float d = 1 - c;
+    Matrix r = identity;
+    r.m[0] = x * x * d + c;
+    r.m[1] = y * x * d + z * s;
+    r.m[2] = x * z * d - y * s;
+    r.m[4] = x * y * d - z * s;
+    r.m[5] = y * y * d + c;
+    r.m[6] = y * z * d + x * s;
+    r.m[8] = x * z * d + y * s;
+    r.m[9] = y * z * d - x * s;
+    r.m[10] = z * z * d + c;
+    // About a coordinate axis, that axis stays exactly as it was (as in
+    // OpenGL's own implementations), where (1 - c) + c may round to another
+    // number than 1.
+    if (y == 0 && z == 0)
+        r.m[0] = 1;
+    else if (x == 0 && z == 0)
+        r.m[5] = 1;
+    else if (x == 0 && y == 0)
+        r.m[10] = 1;
+    multiply(r);
+}
+
+void ImmediateMode::perspective(double fovy, double aspect, double zNear, double zFar)
+{
+    const double radians = fovy / 2 * M_PI / 180, depth = zFar - zNear;
+    const double sine = std::sin(radians);
+    if (depth == 0 || sine == 0 || aspect == 0)
+        return;
+    const double cotangent = std::cos(radians) / sine;
+    Matrix m = identity;
+    m.m[0] = float(cotangent / aspect);
+    m.m[5] = float(cotangent);
+    m.m[10] = float(-(zFar + zNear) / depth);
+    m.m[11] = -1;
+    m.m[14] = float(-2 * zNear * zFar / depth);
+    m.m[15] = 0;
+    multiply(m);
+}
+
+void ImmediateMode::lookAt(const double eye[3], const double centre[3], const double up[3])
+{
+    const auto normalised = [](float v[3]) {
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length == 0)
+            return;
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+    };
+    const auto cross = [](const float a[3], const float b[3], float to[3]) {
+        to[0] = a[1] * b[2] - a[2] * b[1];
+        to[1] = a[2] * b[0] - a[0] * b[2];
+        to[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    float forward[3], side[3], upward[3];
+    float given[3] = {float(up[0]), float(up[1]), float(up[2])};
+    for (int i = 0; i < 3; ++i)
+        forward[i] = float(centre[i] - eye[i]);
+    normalised(forward);
+    cross(forward, given, side);
+    normalised(side);
+    cross(side, forward, upward);
+    Matrix m = identity;
+    for (std::size_t i = 0; i < 3; ++i) {
+        m.m[i * 4] = side[i];
+        m.m[i * 4 + 1] = upward[i];
+        m.m[i * 4 + 2] = -forward[i];
+    }
+    multiply(m);
+    translate(float(-eye[0]), float(-eye[1]), float(-eye[2]));
+}
+
+void ImmediateMode::viewport(int x, int y, int width, int height)
+{
+    view[0] = x;
+    view[1] = y;
+    view[2] = width;
+    view[3] = height;
+}
+
+void ImmediateMode::colour(float r, float g, float b, float a)
+{
+    now[0] = clamped(r);
+    now[1] = clamped(g);
+    now[2] = clamped(b);
+    now[3] = clamped(a);
+}
+
+void ImmediateMode::shadeModel(unsigned which)
+{
+    if (which == GL_FLAT || which == GL_SMOOTH)
+        flat = which == GL_FLAT;
+}
+
+// One mode for both faces: which face a polygon shows is not known before
+// WebGL draws it, so a mode given for one face alone applies to both (the
+// viewer always gives both).
+void ImmediateMode::polygonMode(unsigned which)
+{
+    if (which == GL_POINT || which == GL_LINE || which == GL_FILL)
+        fillMode = which;
+}
+
+void ImmediateMode::lineWidth(float width)
+{
+    if (width > 0)
+        lineSize = width;
+}
+
+void ImmediateMode::pointSize(float size)
+{
+    if (size > 0)
+        pointDiameter = size;
+}
+
+void ImmediateMode::begin(unsigned primitive)
+{
+    mode = primitive;
+    between = true;
+    sent.clear();
+}
+
+// Outside begin and end a vertex is ignored, as OpenGL leaves it undefined.
+void ImmediateMode::vertex(float x, float y, float z, float w)
+{
+    if (!between)
+        return;
+    sent.push_back({{x, y, z, w}, {now[0], now[1], now[2], now[3]}});
+}
+
+void ImmediateMode::end()
+{
+    if (!between)
+        return;
+    between = false;
+    assemble();
+    if (puts.empty())
+        return;
+    if (putMode == GL_TRIANGLES)
+        fill();
+    else if (putMode == GL_LINES)
+        bands();
+    else
+        squares();
+}
+
+void ImmediateMode::clear() { out.clear(); }
+
+// Fills corners, first and leads with the primitive's polygons; their number.
+std::size_t ImmediateMode::polygons(int n)
+{
+    corners.clear();
+    first.clear();
+    leads.clear();
+    const auto add = [this](std::initializer_list<int> polygon, int lead) {
+        first.push_back(corners.size());
+        leads.push_back(lead);
+        corners.insert(corners.end(), polygon);
+    };
+    int i = 0;
+    switch (mode) {
+    case GL_TRIANGLES:
+        for (i = 0; i + 2 < n; i += 3)
+            add({i, i + 1, i + 2}, i + 2);
+        break;
+    case GL_TRIANGLE_STRIP:  // every second one reversed, so that all face alike
+        for (i = 0; i + 2 < n; ++i) {
+            if (i % 2)
+                add({i + 1, i, i + 2}, i + 2);
+            else
+                add({i, i + 1, i + 2}, i + 2);
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        for (i = 1; i + 1 < n; ++i)
+            add({0, i, i + 1}, i + 1);
+        break;
+    case GL_QUADS:
+        for (i = 0; i + 3 < n; i += 4)
+            add({i, i + 1, i + 2, i + 3}, i + 3);
+        break;
+    case GL_QUAD_STRIP:  // quad i is 2i, 2i+1, 2i+3, 2i+2
+        for (i = 0; i + 3 < n; i += 2)
+            add({i, i + 1, i + 3, i + 2}, i + 3);
+        break;
+    case GL_POLYGON:
+        if (n >= 3) {
+            first.push_back(0);
+            leads.push_back(0);
+            for (i = 0; i < n; ++i)
+                corners.push_back(i);
+        }
+        break;
+    default: break;
+    }
+    first.push_back(corners.size());
+    return leads.size();
+}
+
+// The segments of a line primitive, each led by its second vertex: their
+// ends into corners, two a segment; their number.
+std::size_t ImmediateMode::segments(int n)
+{
+    corners.clear();
+    const auto add = [this](int a, int b) {
+        corners.push_back(a);
+        corners.push_back(b);
+    };
+    int i = 0;
+    switch (mode) {
+    case GL_LINES:
+        for (i = 0; i + 1 < n; i += 2)
+            add(i, i + 1);
+        break;
+    case GL_LINE_STRIP:
+        for (i = 0; i + 1 < n; ++i)
+            add(i, i + 1);
+        break;
+    case GL_LINE_LOOP:  // the closing segment is led by the first vertex
+        for (i = 0; i + 1 < n; ++i)
+            add(i, i + 1);
+        if (n > 2)
+            add(n - 1, 0);
+        break;
+    default: break;
+    }
+    return corners.size() / 2;
+}
+
+// The primitive as what is drawn: puts, in putMode's primitives.
+void ImmediateMode::assemble()
+{
+    puts.clear();
+    const int n = int(sent.size());
+    const auto put = [this](int at, int lead) { puts.push_back({at, flat ? lead : at}); };
+    if (mode == GL_POINTS) {
+        putMode = GL_POINTS;
+        for (int p = 0; p < n; ++p)
+            put(p, p);
+        return;
+    }
+    if (const std::size_t count = segments(n)) {
+        putMode = GL_LINES;
+        for (std::size_t k = 0; k < 2 * count; k += 2) {
+            put(corners[k], corners[k + 1]);
+            put(corners[k + 1], corners[k + 1]);
+        }
+        return;
+    }
+    const std::size_t count = polygons(n);
+    putMode = fillMode == GL_POINT ? GL_POINTS : fillMode == GL_LINE ? GL_LINES : GL_TRIANGLES;
+    for (std::size_t g = 0; g < count; ++g) {
+        const std::size_t from = first[g], to = first[g + 1];
+        const int lead = leads[g];
+        if (fillMode == GL_POINT) {
+            for (std::size_t k = from; k < to; ++k)
+                put(corners[k], lead);
+        } else if (fillMode == GL_LINE) {  // the edges all round
+            for (std::size_t k = from; k < to; ++k) {
+                put(corners[k], lead);
+                put(corners[k + 1 < to ? k + 1 : from], lead);
+            }
+        } else {  // convex polygons as fans, their winding kept
+            for (std::size_t k = from + 1; k + 1 < to; ++k) {
+                put(corners[from], lead);
+                put(corners[k], lead);
+                put(corners[k + 1], lead);
+            }
+        }
+    }
+}
+
+// Room for count more vertices after what is there.
+Vertex* ImmediateMode::append(int count)
+{
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(count));
+    return &out[at];
+}
+
+// Triangles, in clip coordinates as the GPU's vertex stage would give
+// them: the projection times the model-view matrix, then times each vertex,
+// in single precision (on Mesa's llvmpipe, the native build's pixels).
+void ImmediateMode::fill()
+{
+    const Matrix toClip = product(projection, modelView);
+    const float* m = toClip.m;
+    Vertex* to = append(int(puts.size()));
+    for (const Put& p : puts) {
+        const float* v = sent[std::size_t(p.at)].position;
+        const float* rgba = sent[std::size_t(p.colourOf)].colour;
+        for (int i = 0; i < 4; ++i) {
+            to->colour[i] = byteOf(rgba[i]);
+            to->position[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i] * v[3];
+        }
+        ++to;
+    }
+}
+
+// Lines with the depth desktop GL (Mesa) gives them, as thin triangles:
+// each segment a band one pixel high across an x-major line (wide, across
+// a y-major one) centred on it, which covers the pixel nearest the line in
+// each column (row) it crosses, at the depth the line has in that column
+// (row), as Mesa's lines have it. WebGL's own lines give a pixel the depth
+// of the line's point nearest to its centre instead; that differs by up
+// to the depth the line gains over half a pixel, more than the outline and
+// its own filled polygon differ by near their shared edge, so under
+// GL_LEQUAL the outline lost there on hundreds of pixels where desktop
+// GL's wins (and won where it loses). The ends are cut square, not by the
+// diamond-exit rule. The bands are given in clip coordinates, worked out
+// in double precision from the window's pixels.
+void ImmediateMode::bands()
+{
+    if (view[2] == 0 || view[3] == 0)
+        return;
+    double toClip[16];
+    product(projection, modelView, toClip);
+    struct End {
+        double clip[4];
+        float colour[4];
+    };
+    const auto at = [&](const Put& p) {
+        End e{};
+        const float* v = sent[std::size_t(p.at)].position;
+        for (int row = 0; row < 4; ++row)
+            e.clip[row] = toClip[row] * v[0] + toClip[4 + row] * v[1] + toClip[8 + row] * v[2] +
+                          toClip[12 + row] * v[3];
+        std::memcpy(e.colour, sent[std::size_t(p.colourOf)].colour, sizeof e.colour);
+        return e;
+    };
+    // Cut at the near plane (z = -w), as OpenGL clips a line before it is
+    // drawn: the other planes cut the bands as any triangle.
+    const auto cut = [](End& outside, const End& inside, double from, double to) {
+        const double t = from / (from - to);
+        for (int i = 0; i < 4; ++i) {
+            outside.clip[i] += t * (inside.clip[i] - outside.clip[i]);
+            outside.colour[i] += float(t) * (inside.colour[i] - outside.colour[i]);
+        }
+    };
+    const auto windowOf = [this](const double clip[4], double w[3]) {
+        w[0] = (clip[0] / clip[3] + 1) * view[2] / 2 + view[0];
+        w[1] = (clip[1] / clip[3] + 1) * view[3] / 2 + view[1];
+        w[2] = clip[2] / clip[3];
+    };
+    const double half = lineSize / 2;
+    for (std::size_t k = 0; k + 1 < puts.size(); k += 2) {
+        End a = at(puts[k]), b = at(puts[k + 1]);
+        const double da = a.clip[2] + a.clip[3], db = b.clip[2] + b.clip[3];
+        if (da < 0 && db < 0)
+            continue;
+        if (da < 0)
+            cut(a, b, da, db);
+        else if (db < 0)
+            cut(b, a, db, da);
+        if (!(a.clip[3] > 0) || !(b.clip[3] > 0))
+            continue;
+        // Each end's window x and y, and depth.
+        double wa[3], wb[3];
+        windowOf(a.clip, wa);
+        windowOf(b.clip, wb);
+        // Half a pixel either side across the line's minor axis.
+        const bool xMajor = std::abs(wb[0] - wa[0]) >= std::abs(wb[1] - wa[1]);
+        const double ox = xMajor ? 0 : half, oy = xMajor ? half : 0;
+        Vertex* to = append(6);
+        const auto corner = [&](const End& e, const double w[3], double dx, double dy) {
+            const double clip[4] = {((w[0] + dx - view[0]) * 2 / view[2] - 1) * e.clip[3],
+                                    ((w[1] + dy - view[1]) * 2 / view[3] - 1) * e.clip[3],
+                                    w[2] * e.clip[3], e.clip[3]};
+            emit(to++, clip, e.colour);
+        };
+        corner(a, wa, -ox, -oy);
+        corner(b, wb, -ox, -oy);
+        corner(b, wb, ox, oy);
+        corner(a, wa, -ox, -oy);
+        corner(b, wb, ox, oy);
+        corner(a, wa, ox, oy);
+    }
+}
+
+// Points as the squares Mesa draws: pointDiameter pixels wide, centred on
+// the point's window position, covering the pixels whose centres they hold.
+void ImmediateMode::squares()
+{
+    if (view[2] == 0 || view[3] == 0)
+        return;
+    double toClip[16];
+    product(projection, modelView, toClip);
+    const double half = double(pointDiameter) / 2;
+    for (const Put& p : puts) {
+        const float* v = sent[std::size_t(p.at)].position;
+        double clip[4];
+        for (int row = 0; row < 4; ++row)
+            clip[row] = toClip[row] * v[0] + toClip[4 + row] * v[1] + toClip[8 + row] * v[2] +
+                        toClip[12 + row] * v[3];
+        const double w = clip[3];
+        if (!(w > 0) || clip[2] < -w)
+            continue;
+        const double x = (clip[0] / w + 1) * view[2] / 2 + view[0];
+        const double y = (clip[1] / w + 1) * view[3] / 2 + view[1];
+        const float* rgba = sent[std::size_t(p.colourOf)].colour;
+        Vertex* to = append(6);
+        const auto corner = [&](double dx, double dy) {
+            const double at[4] = {((x + dx - view[0]) * 2 / view[2] - 1) * w,
+                                  ((y + dy - view[1]) * 2 / view[3] - 1) * w, clip[2], w};
+            emit(to++, at, rgba);
+        };
+        corner(-half, -half);
+        corner(half, -half);
+        corner(half, half);
+        corner(-half, -half);
+        corner(half, half);
+        corner(-half, half);
+    }
+}
+
+}  // namespace webgl
