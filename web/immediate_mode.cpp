@@ -42,10 +42,10 @@ float clamped(float c) { return c < 0 ? 0 : c > 1 ? 1 : c; }
 // same float: the colour a framebuffer of 8 bits a channel keeps.
 std::uint8_t byteOf(float c) { return std::uint8_t(std::lrint(c * 255.0f)); }
 
-void emit(Vertex* to, const double clip[4], const float rgba[4])
+void emit(Vertex* to, const double clip[4], const std::uint8_t rgba[4])
 {
     for (int i = 0; i < 4; ++i) {
-        to->colour[i] = byteOf(rgba[i]);
+        to->colour[i] = rgba[i];
         to->position[i] = float(clip[i]);
     }
 }
@@ -178,6 +178,8 @@ void ImmediateMode::colour(float r, float g, float b, float a)
     now[1] = clamped(g);
     now[2] = clamped(b);
     now[3] = clamped(a);
+    for (int i = 0; i < 4; ++i)
+        nowBytes[i] = byteOf(now[i]);
 }
 
 void ImmediateMode::shadeModel(unsigned which)
@@ -219,7 +221,9 @@ void ImmediateMode::vertex(float x, float y, float z, float w)
 {
     if (!between)
         return;
-    sent.push_back({{x, y, z, w}, {now[0], now[1], now[2], now[3]}});
+    sent.push_back({{x, y, z, w},
+                    {now[0], now[1], now[2], now[3]},
+                    {nowBytes[0], nowBytes[1], nowBytes[2], nowBytes[3]}});
 }
 
 void ImmediateMode::end()
@@ -379,16 +383,49 @@ void ImmediateMode::fill()
 {
     const Matrix toClip = product(projection, modelView);
     const float* m = toClip.m;
+    clips.resize(sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const float* v = sent[k].position;
+        for (int i = 0; i < 4; ++i)
+            clips[k].at[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i] * v[3];
+    }
     Vertex* to = append(int(puts.size()));
     for (const Put& p : puts) {
-        const float* v = sent[std::size_t(p.at)].position;
-        const float* rgba = sent[std::size_t(p.colourOf)].colour;
-        for (int i = 0; i < 4; ++i) {
-            to->colour[i] = byteOf(rgba[i]);
-            to->position[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i] * v[3];
-        }
+        std::memcpy(to->colour, sent[std::size_t(p.colourOf)].bytes, sizeof to->colour);
+        std::memcpy(to->position, clips[std::size_t(p.at)].at, sizeof to->position);
         ++to;
     }
+}
+
+// Each vertex sent in clip coordinates, in double precision, and its
+// window x, y and depth: where lines and points are measured.
+void ImmediateMode::place()
+{
+    double toClip[16];
+    product(projection, modelView, toClip);
+    placed.resize(sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const float* v = sent[k].position;
+        double* clip = placed[k].clip;
+        for (int row = 0; row < 4; ++row)
+            clip[row] = toClip[row] * v[0] + toClip[4 + row] * v[1] + toClip[8 + row] * v[2] +
+                        toClip[12 + row] * v[3];
+        windowOf(clip, placed[k].window);
+    }
+}
+
+void ImmediateMode::windowOf(const double clip[4], double window[3]) const
+{
+    window[0] = (clip[0] / clip[3] + 1) * view[2] / 2 + view[0];
+    window[1] = (clip[1] / clip[3] + 1) * view[3] / 2 + view[1];
+    window[2] = clip[2] / clip[3];
+}
+
+// The window position (x or y) `at`, moved by d pixels, as clip
+// coordinates of w; i is 0 for x, 1 for y.
+double ImmediateMode::clipOf(int i, double at, double d, double w) const
+{
+    return ((at + d - view[i]) * 2 / view[2 + i] - 1) * w;
 }
 
 // Lines with the depth desktop GL (Mesa) gives them, as thin triangles:
@@ -407,67 +444,59 @@ void ImmediateMode::bands()
 {
     if (view[2] == 0 || view[3] == 0)
         return;
-    double toClip[16];
-    product(projection, modelView, toClip);
+    place();
     struct End {
-        double clip[4];
-        float colour[4];
+        Placed at;
+        std::uint8_t rgba[4];
     };
-    const auto at = [&](const Put& p) {
-        End e{};
-        const float* v = sent[std::size_t(p.at)].position;
-        for (int row = 0; row < 4; ++row)
-            e.clip[row] = toClip[row] * v[0] + toClip[4 + row] * v[1] + toClip[8 + row] * v[2] +
-                          toClip[12 + row] * v[3];
-        std::memcpy(e.colour, sent[std::size_t(p.colourOf)].colour, sizeof e.colour);
+    const auto end = [this](const Put& p) {
+        End e{placed[std::size_t(p.at)], {}};
+        std::memcpy(e.rgba, sent[std::size_t(p.colourOf)].bytes, sizeof e.rgba);
         return e;
     };
     // Cut at the near plane (z = -w), as OpenGL clips a line before it is
     // drawn: the other planes cut the bands as any triangle.
-    const auto cut = [](End& outside, const End& inside, double from, double to) {
+    const auto cut = [this](End& outside, const Put& away, const Put& near, double from,
+                            double to) {
         const double t = from / (from - to);
+        const double* inside = placed[std::size_t(near.at)].clip;
+        const float* outer = sent[std::size_t(away.colourOf)].colour;
+        const float* inner = sent[std::size_t(near.colourOf)].colour;
         for (int i = 0; i < 4; ++i) {
-            outside.clip[i] += t * (inside.clip[i] - outside.clip[i]);
-            outside.colour[i] += float(t) * (inside.colour[i] - outside.colour[i]);
+            outside.at.clip[i] += t * (inside[i] - outside.at.clip[i]);
+            outside.rgba[i] = byteOf(outer[i] + float(t) * (inner[i] - outer[i]));
         }
-    };
-    const auto windowOf = [this](const double clip[4], double w[3]) {
-        w[0] = (clip[0] / clip[3] + 1) * view[2] / 2 + view[0];
-        w[1] = (clip[1] / clip[3] + 1) * view[3] / 2 + view[1];
-        w[2] = clip[2] / clip[3];
+        windowOf(outside.at.clip, outside.at.window);
     };
     const double half = lineSize / 2;
     for (std::size_t k = 0; k + 1 < puts.size(); k += 2) {
-        End a = at(puts[k]), b = at(puts[k + 1]);
-        const double da = a.clip[2] + a.clip[3], db = b.clip[2] + b.clip[3];
+        End a = end(puts[k]), b = end(puts[k + 1]);
+        const double da = a.at.clip[2] + a.at.clip[3], db = b.at.clip[2] + b.at.clip[3];
         if (da < 0 && db < 0)
             continue;
         if (da < 0)
-            cut(a, b, da, db);
+            cut(a, puts[k], puts[k + 1], da, db);
         else if (db < 0)
-            cut(b, a, db, da);
-        if (!(a.clip[3] > 0) || !(b.clip[3] > 0))
+            cut(b, puts[k + 1], puts[k], db, da);
+        if (!(a.at.clip[3] > 0) || !(b.at.clip[3] > 0))
             continue;
-        // Each end's window x and y, and depth.
-        double wa[3], wb[3];
-        windowOf(a.clip, wa);
-        windowOf(b.clip, wb);
+        const double *wa = a.at.window, *wb = b.at.window;
         // Half a pixel either side across the line's minor axis.
         const bool xMajor = std::abs(wb[0] - wa[0]) >= std::abs(wb[1] - wa[1]);
         const double ox = xMajor ? 0 : half, oy = xMajor ? half : 0;
         Vertex* to = append(6);
-        const auto corner = [&](const End& e, const double w[3], double dx, double dy) {
-            const double clip[4] = {((w[0] + dx - view[0]) * 2 / view[2] - 1) * e.clip[3],
-                                    ((w[1] + dy - view[1]) * 2 / view[3] - 1) * e.clip[3],
-                                    w[2] * e.clip[3], e.clip[3]};
-            emit(to++, clip, e.colour);
+        const auto corner = [&](const End& e, double dx, double dy) {
+            const double w = e.at.clip[3];
+            const double clip[4] = {clipOf(0, e.at.window[0], dx, w),
+                                    clipOf(1, e.at.window[1], dy, w), e.at.window[2] * w, w};
+            emit(to++, clip, e.rgba);
         };
-        corner(a, wa, -ox, -oy);
-        corner(b, wb, -ox, -oy);
-        corner(b, wb, ox, oy);
-        corner(a, wa, -ox, -oy);
-        corner(b, wb, ox, oy);
-        corner(a, wa, ox, oy);
+        corner(a, -ox, -oy);
+        corner(b, -ox, -oy);
+        corner(b, ox, oy);
+        corner(a, -ox, -oy);
+        corner(b, ox, oy);
+        corner(a, ox, oy);
     }
 }
 
@@ -477,26 +506,19 @@ void ImmediateMode::squares()
 {
     if (view[2] == 0 || view[3] == 0)
         return;
-    double toClip[16];
-    product(projection, modelView, toClip);
+    place();
     const double half = double(pointDiameter) / 2;
     for (const Put& p : puts) {
-        const float* v = sent[std::size_t(p.at)].position;
-        double clip[4];
-        for (int row = 0; row < 4; ++row)
-            clip[row] = toClip[row] * v[0] + toClip[4 + row] * v[1] + toClip[8 + row] * v[2] +
-                        toClip[12 + row] * v[3];
-        const double w = clip[3];
-        if (!(w > 0) || clip[2] < -w)
+        const Placed& at = placed[std::size_t(p.at)];
+        const double w = at.clip[3];
+        if (!(w > 0) || at.clip[2] < -w)
             continue;
-        const double x = (clip[0] / w + 1) * view[2] / 2 + view[0];
-        const double y = (clip[1] / w + 1) * view[3] / 2 + view[1];
-        const float* rgba = sent[std::size_t(p.colourOf)].colour;
+        const std::uint8_t* rgba = sent[std::size_t(p.colourOf)].bytes;
         Vertex* to = append(6);
         const auto corner = [&](double dx, double dy) {
-            const double at[4] = {((x + dx - view[0]) * 2 / view[2] - 1) * w,
-                                  ((y + dy - view[1]) * 2 / view[3] - 1) * w, clip[2], w};
-            emit(to++, at, rgba);
+            const double clip[4] = {clipOf(0, at.window[0], dx, w), clipOf(1, at.window[1], dy, w),
+                                    at.clip[2], w};
+            emit(to++, clip, rgba);
         };
         corner(-half, -half);
         corner(half, -half);

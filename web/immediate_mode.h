@@ -60,10 +60,22 @@ public:
     void clear();
 
 private:
-    // A vertex sent between begin and end: where, and in what colour.
+    // A vertex sent between begin and end: where, and in what colour (also
+    // as the bytes that WebGL is given).
     struct Sent {
         float position[4];
         float colour[4];
+        std::uint8_t bytes[4];
+    };
+    // A sent vertex in clip coordinates, as fill() puts it.
+    struct Clip {
+        float at[4];
+    };
+    // A sent vertex in clip coordinates in double precision, and its window
+    // x, y and depth, as lines and points are measured.
+    struct Placed {
+        double clip[4];
+        double window[3];
     };
     // One vertex of what end() draws: the vertex sent at `at`, in the
     // colour of the one sent at `colourOf` (the provoking vertex, flat).
@@ -76,6 +88,9 @@ private:
     std::size_t segments(int n);
     void assemble();
     void fill();
+    void place();
+    void windowOf(const double clip[4], double window[3]) const;
+    double clipOf(int i, double at, double d, double w) const;
     void bands();
     void squares();
     Vertex* append(int count);
@@ -85,6 +100,7 @@ private:
     Matrix* current = &modelView;
     int view[4] = {0, 0, 0, 0};
     float now[4] = {1, 1, 1, 1};
+    std::uint8_t nowBytes[4] = {255, 255, 255, 255};
     bool flat = false;
     unsigned fillMode = GL_FILL;
     float lineSize = 1;
@@ -99,6 +115,8 @@ private:
     std::vector<int> corners, leads;
     std::vector<std::size_t> first;
     std::vector<Put> puts;
+    std::vector<Clip> clips;
+    std::vector<Placed> placed;
     unsigned putMode = GL_TRIANGLES;  // or GL_LINES or GL_POINTS
 
     std::vector<Vertex> out;
