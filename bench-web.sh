@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures the web page's budgets (its files' size, its first frame, the
-# frames it draws) in Chromium, Firefox and WebKitGTK, each headed on a
-# private Xvfb; builds the page first.
+# frames it draws, its time a frame against a plain WebGL page's) in
+# Chromium, Firefox and WebKitGTK, each headed on a private Xvfb; builds the
+# page first. Ends with status 1 where the page misses its goals against the
+# plain page (bench/web.js: goals).
 # Usage: ./bench-web.sh [LOADS [SECONDS [ENGINE...]]]
 #        (default 5 loads, 10 seconds of frames, chromium firefox webkit)
 set -euo pipefail

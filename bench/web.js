@@ -7,7 +7,9 @@
 // slows it for a phone (Firefox and WebKit have no such throttle); then
 // Lighthouse's scores for the page on a phone and on a desktop. Chromium,
 // Firefox and WebKitGTK run headed on the display they are given (DISPLAY).
-// A measurement, not a test: it prints what it saw.
+// A measurement: it prints what it saw, and ends with status 1 where the
+// page's time a frame (or its frames) against the calibration's misses the
+// goal (`goals`); the other budgets it only prints.
 //
 //   node bench/web.js BUILD_FOLDER [LOADS [SECONDS [ENGINE...]]]   (bench-web.sh runs it)
 'use strict';
@@ -26,6 +28,21 @@ const chosen = process.argv.length > 5 ? process.argv.slice(5) : [...Object.keys
 
 // Chromium's CPU slowdowns measured: 4 is Lighthouse's for a mid-range phone.
 const chromiumRates = [1, 4];
+// What each engine is measured under, one run of the pages each: its
+// settings and how they are named in the tables. A further setting is one
+// more field, its values crossed with these.
+const runsOf = (name) => (name === 'chromium' ? chromiumRates : [1]).map((cpu) => ({cpu}));
+const runName = (run) => run.cpu + 'x';
+// The page against the calibration, engine by engine: its main thread's
+// (Chromium's) and its script's time a frame at most these times the
+// calibration's, and its frames a second at least this share of the
+// calibration's (WebKitGTK, where the frames are what falls short).
+const goals = {
+  chromium: {main: 1.3, script: 1.5},
+  firefox: {script: 1.5},
+  webkit: {frames: 0.97},
+};
+const goalNames = {main: 'main thread a frame', script: 'script a frame', frames: 'frames a second'};
 // The page draws each frame it is given: every animation frame of a blank page.
 const frameBudget = 'budget: the empty page\'s frames a second, at 4x too';
 
@@ -150,7 +167,7 @@ async function frames(engine, url, cdp, drawing = true) {
 
 const fixed = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 
-async function measure(name, pages, rows) {
+async function measure(name, pages, rows, ratios) {
   const engine = engines[name]();
   await engine.start([]);
   try {
@@ -171,24 +188,48 @@ async function measure(name, pages, rows) {
 
     const cdp = engine.page && name === 'chromium' ? await engine.page.createCDPSession() : null;
     if (cdp) await cdp.send('Performance.enable');
-    for (const rate of cdp ? chromiumRates : [1]) {
-      if (cdp) await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+    for (const run of runsOf(name)) {
+      if (cdp) await cdp.send('Emulation.setCPUThrottlingRate', {rate: run.cpu});
       const viewer = await frames(engine, pages.viewer, cdp);
       const calibration = await frames(engine, pages.calibration, cdp);
       const cleared = await frames(engine, pages.calibration + '?clear', cdp);
       const empty = await frames(engine, pages.empty, cdp, false);
-      console.log(`${engine.version} at ${rate}x: ${viewer.drawn} frames drawn of ${viewer.ticks} ` +
+      console.log(`${engine.version} at ${runName(run)}: ${viewer.drawn} frames drawn of ${viewer.ticks} ` +
                   `animation frames over ${seconds} s: ${(viewer.drawn / viewer.ticks).toFixed(4)} ` +
                   `(budget at least 0.99)`);
-      rows.push([engine.version, rate + 'x',
+      rows.push([engine.version, runName(run),
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.perSecond, 1)),
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.mainMs, 2)),
                  ...[viewer, calibration].map((f) => fixed(f.scriptMs, 2)),
                  frame.reduce((n, d) => n + d.count, 0) + ' in ' + frame.length]);
+      ratios.push({engine: name, version: engine.version, run, ratio: {
+        main: viewer.mainMs / calibration.mainMs,
+        script: viewer.scriptMs / calibration.scriptMs,
+        frames: viewer.perSecond / calibration.perSecond,
+      }});
     }
   } finally {
     await engine.end();
   }
+}
+
+// The ratios' table, each against its goal; the goals missed.
+function judge(ratios) {
+  const missed = [];
+  const rows = [['engine', 'CPU', ...Object.values(goalNames).map((g) => g + ': page / calibration'), 'goal']];
+  for (const {engine, version, run, ratio} of ratios) {
+    const goal = goals[engine] || {};
+    const verdicts = Object.keys(goal).map((key) => {
+      const met = key === 'frames' ? ratio[key] >= goal[key] : ratio[key] <= goal[key];
+      if (!met) missed.push(`${version} at ${runName(run)}: ${goalNames[key]} ${fixed(ratio[key], 2)}`);
+      return `${goalNames[key]} ${key === 'frames' ? 'at least' : 'at most'} ${goal[key]}: ` +
+             (met ? 'met' : 'missed');
+    });
+    rows.push([version, runName(run), ...Object.keys(goalNames).map((key) => fixed(ratio[key], 2)),
+               verdicts.join('; ')]);
+  }
+  table(rows);
+  return missed;
 }
 
 function table(rows) {
@@ -276,12 +317,16 @@ async function main() {
   const rows = [['engine', 'CPU', 'frames/s: page', 'calibration', 'cleared', 'empty',
                  'main thread ms/frame: page', 'calibration', 'cleared', 'empty',
                  'script ms/frame: page', 'calibration', 'vertices in draw calls']];
+  const ratios = [];
+  let missed = [];
   try {
-    for (const name of chosen.filter((n) => n in engines)) await measure(name, pages, rows);
+    for (const name of chosen.filter((n) => n in engines)) await measure(name, pages, rows, ratios);
     if (rows.length > 1) {
       console.log(`Frames a second (${frameBudget}), and the time a frame of the main thread ` +
                   '(Chromium\'s TaskDuration) and of the animation-frame callbacks:');
       table(rows);
+      console.log('The page against the calibration (budget: the goals):');
+      missed = judge(ratios);
     }
     viewer.state.before = '';
     if (chosen.includes('lighthouse')) await lighthouse(pages.viewer);
@@ -289,9 +334,12 @@ async function main() {
     for (const server of [viewer, recording, other]) server.close();
     fs.rmSync(others, {recursive: true, force: true});
   }
+  if (!missed.length) return 0;
+  console.log('Budget missed, the page against the calibration: ' + missed.join('; '));
+  return 1;
 }
 
-main().then(() => process.exit(0), (e) => {
+main().then((status) => process.exit(status), (e) => {
   console.error(e);
   process.exit(1);
 });
