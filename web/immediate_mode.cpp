@@ -38,9 +38,19 @@ void product(const Matrix& a, const Matrix& b, double p[16])
 
 float clamped(float c) { return c < 0 ? 0 : c > 1 ? 1 : c; }
 
-// As a unsigned normalised byte holds it, which WebGL turns back into the
+// As an unsigned normalised byte holds it, which WebGL turns back into the
 // same float: the colour a framebuffer of 8 bits a channel keeps.
 std::uint8_t byteOf(float c) { return std::uint8_t(std::lrint(c * 255.0f)); }
+
+// The corners of the two triangles of a band or a square: along, the
+// band's first or second end (the square's left or right side); across,
+// the side of the line (the square's bottom or top).
+struct Corner {
+    bool along;
+    double across;
+};
+constexpr Corner quadCorners[6] = {{false, -1}, {true, -1}, {true, 1},
+                                   {false, -1}, {true, 1},  {false, 1}};
 
 void emit(Vertex* to, const double clip[4], const std::uint8_t rgba[4])
 {
@@ -485,18 +495,14 @@ void ImmediateMode::bands()
         const bool xMajor = std::abs(wb[0] - wa[0]) >= std::abs(wb[1] - wa[1]);
         const double ox = xMajor ? 0 : half, oy = xMajor ? half : 0;
         Vertex* to = append(6);
-        const auto corner = [&](const End& e, double dx, double dy) {
+        for (const Corner& c : quadCorners) {
+            const End& e = c.along ? b : a;
             const double w = e.at.clip[3];
-            const double clip[4] = {clipOf(0, e.at.window[0], dx, w),
-                                    clipOf(1, e.at.window[1], dy, w), e.at.window[2] * w, w};
+            const double clip[4] = {clipOf(0, e.at.window[0], c.across * ox, w),
+                                    clipOf(1, e.at.window[1], c.across * oy, w), e.at.window[2] * w,
+                                    w};
             emit(to++, clip, e.rgba);
-        };
-        corner(a, -ox, -oy);
-        corner(b, -ox, -oy);
-        corner(b, ox, oy);
-        corner(a, -ox, -oy);
-        corner(b, ox, oy);
-        corner(a, ox, oy);
+        }
     }
 }
 
@@ -515,17 +521,11 @@ void ImmediateMode::squares()
             continue;
         const std::uint8_t* rgba = sent[std::size_t(p.colourOf)].bytes;
         Vertex* to = append(6);
-        const auto corner = [&](double dx, double dy) {
-            const double clip[4] = {clipOf(0, at.window[0], dx, w), clipOf(1, at.window[1], dy, w),
-                                    at.clip[2], w};
+        for (const Corner& c : quadCorners) {
+            const double clip[4] = {clipOf(0, at.window[0], c.along ? half : -half, w),
+                                    clipOf(1, at.window[1], c.across * half, w), at.clip[2], w};
             emit(to++, clip, rgba);
-        };
-        corner(-half, -half);
-        corner(half, -half);
-        corner(half, half);
-        corner(-half, -half);
-        corner(half, half);
-        corner(-half, half);
+        }
     }
 }
 
