@@ -140,10 +140,10 @@ async function waitFor(engine, expression) {
   throw new Error(engine.version + ': never ' + expression);
 }
 
-// Frames drawn and animation frames over the measuring window (from a
-// second after the first), with the page's script and (Chromium) the main
-// thread's time a frame.
-async function frames(engine, url, cdp, drawing = true) {
+// Frames drawn and animation frames over a window of `span` seconds (from a
+// second after the first), with the time spent in the page's script and
+// (Chromium) in the main thread's tasks.
+async function frames(engine, url, cdp, span = seconds) {
   await engine.open(url);
   await waitFor(engine, 'window.__ticks.length > 2');
   await sleep(1000);
@@ -154,14 +154,49 @@ async function frames(engine, url, cdp, drawing = true) {
         .find((m) => m.name === 'TaskDuration').value * 1000 : NaN,
   });
   const from = await read();
-  await sleep(seconds * 1000);
+  await sleep(span * 1000);
   const to = await read();
-  const ticks = to.ticks - from.ticks;
+  return {drawn: to.drawn - from.drawn, ticks: to.ticks - from.ticks, busy: to.busy - from.busy,
+          task: to.task - from.task, span};
+}
+
+// Windows of frames together, as one.
+const together = (windows) => Object.fromEntries(
+    Object.keys(windows[0]).map((key) => [key, windows.reduce((sum, w) => sum + w[key], 0)]));
+
+// A window's frames a second (drawn, or the animation frames of a page that
+// draws none) and its main thread's and script's time a frame.
+const rates = (f, drawing = true) => ({
+  perSecond: (drawing ? f.drawn : f.ticks) / f.span,
+  scriptMs: f.busy / f.ticks,
+  mainMs: f.task / f.ticks,
+});
+
+// The page and the calibration measured in turns, `rounds` windows each
+// (page first in one round, the calibration in the next), so that each
+// ratio compares windows next to each other in time; the ratios are the
+// median of the rounds'. The machine is shared, and what other work takes
+// from it changes from second to second: one 10 s window each gave the same
+// page 0.86 to 1.88 times the calibration's script a frame.
+const rounds = 5;
+async function inTurns(engine, pages, cdp) {
+  const turns = [];
+  for (let round = 0; round < rounds; ++round) {
+    const turn = {};
+    for (const page of round % 2 ? ['calibration', 'viewer'] : ['viewer', 'calibration'])
+      turn[page] = await frames(engine, pages[page], cdp, seconds / rounds);
+    turns.push(turn);
+  }
+  const ratio = (key) => {
+    const each = turns.map((t) => rates(t.viewer)[key] / rates(t.calibration)[key]);
+    return {median: median(each), least: Math.min(...each), most: Math.max(...each)};
+  };
+  const viewer = together(turns.map((t) => t.viewer));
   return {
-    drawn: to.drawn - from.drawn, ticks,
-    perSecond: (drawing ? to.drawn - from.drawn : ticks) / seconds,
-    scriptMs: (to.busy - from.busy) / ticks,
-    mainMs: (to.task - from.task) / ticks,
+    drawn: viewer.drawn, ticks: viewer.ticks,
+    viewer: rates(viewer),
+    calibration: rates(together(turns.map((t) => t.calibration))),
+    ratio: {main: ratio('mainMs'), script: ratio('scriptMs'), frames: ratio('perSecond')},
   };
 }
 
@@ -190,42 +225,41 @@ async function measure(name, pages, rows, ratios) {
     if (cdp) await cdp.send('Performance.enable');
     for (const run of runsOf(name)) {
       if (cdp) await cdp.send('Emulation.setCPUThrottlingRate', {rate: run.cpu});
-      const viewer = await frames(engine, pages.viewer, cdp);
-      const calibration = await frames(engine, pages.calibration, cdp);
-      const cleared = await frames(engine, pages.calibration + '?clear', cdp);
-      const empty = await frames(engine, pages.empty, cdp, false);
-      console.log(`${engine.version} at ${runName(run)}: ${viewer.drawn} frames drawn of ${viewer.ticks} ` +
-                  `animation frames over ${seconds} s: ${(viewer.drawn / viewer.ticks).toFixed(4)} ` +
+      const {drawn, ticks, viewer, calibration, ratio} = await inTurns(engine, pages, cdp);
+      const cleared = rates(await frames(engine, pages.calibration + '?clear', cdp));
+      const empty = rates(await frames(engine, pages.empty, cdp), false);
+      console.log(`${engine.version} at ${runName(run)}: ${drawn} frames drawn of ${ticks} ` +
+                  `animation frames over ${seconds} s: ${(drawn / ticks).toFixed(4)} ` +
                   `(budget at least 0.99)`);
       rows.push([engine.version, runName(run),
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.perSecond, 1)),
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.mainMs, 2)),
                  ...[viewer, calibration].map((f) => fixed(f.scriptMs, 2)),
                  frame.reduce((n, d) => n + d.count, 0) + ' in ' + frame.length]);
-      ratios.push({engine: name, version: engine.version, run, ratio: {
-        main: viewer.mainMs / calibration.mainMs,
-        script: viewer.scriptMs / calibration.scriptMs,
-        frames: viewer.perSecond / calibration.perSecond,
-      }});
+      ratios.push({engine: name, version: engine.version, run, ratio});
     }
   } finally {
     await engine.end();
   }
 }
 
-// The ratios' table, each against its goal; the goals missed.
+// The ratios' table (each the median of its rounds, and their least and
+// most), each against its goal; the goals missed.
 function judge(ratios) {
   const missed = [];
+  const shown = (r) => (Number.isFinite(r.median) ?
+                        `${fixed(r.median, 2)} (${fixed(r.least, 2)}-${fixed(r.most, 2)})` : '-');
   const rows = [['engine', 'CPU', ...Object.values(goalNames).map((g) => g + ': page / calibration'), 'goal']];
   for (const {engine, version, run, ratio} of ratios) {
     const goal = goals[engine] || {};
     const verdicts = Object.keys(goal).map((key) => {
-      const met = key === 'frames' ? ratio[key] >= goal[key] : ratio[key] <= goal[key];
-      if (!met) missed.push(`${version} at ${runName(run)}: ${goalNames[key]} ${fixed(ratio[key], 2)}`);
+      const value = ratio[key].median;
+      const met = key === 'frames' ? value >= goal[key] : value <= goal[key];
+      if (!met) missed.push(`${version} at ${runName(run)}: ${goalNames[key]} ${fixed(value, 2)}`);
       return `${goalNames[key]} ${key === 'frames' ? 'at least' : 'at most'} ${goal[key]}: ` +
              (met ? 'met' : 'missed');
     });
-    rows.push([version, runName(run), ...Object.keys(goalNames).map((key) => fixed(ratio[key], 2)),
+    rows.push([version, runName(run), ...Object.keys(goalNames).map((key) => shown(ratio[key])),
                verdicts.join('; ')]);
   }
   table(rows);
