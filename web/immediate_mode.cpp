@@ -459,7 +459,7 @@ void ImmediateMode::bands()
         Placed at;
         std::uint8_t rgba[4];
     };
-    const auto end = [this](const Put& p) {
+    const auto endOf = [this](const Put& p) {
         End e{placed[std::size_t(p.at)], {}};
         std::memcpy(e.rgba, sent[std::size_t(p.colourOf)].bytes, sizeof e.rgba);
         return e;
@@ -480,7 +480,7 @@ void ImmediateMode::bands()
     };
     const double half = lineSize / 2;
     for (std::size_t k = 0; k + 1 < puts.size(); k += 2) {
-        End a = end(puts[k]), b = end(puts[k + 1]);
+        End a = endOf(puts[k]), b = endOf(puts[k + 1]);
         const double da = a.at.clip[2] + a.at.clip[3], db = b.at.clip[2] + b.at.clip[3];
         if (da < 0 && db < 0)
             continue;
