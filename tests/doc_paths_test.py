@@ -8,7 +8,10 @@
 # download that the docs and the scripts give is stated once, in README's
 # Quick start table, so that two figures of the same thing cannot come apart
 # (elsewhere they refer to that table; a limit, "under 2 MiB", is no figure
-# of what was measured).
+# of what was measured); and the tests' map, tests/README.md, and the
+# READMEs of its folders have no line over 200 characters, so that they
+# read in a terminal and in a diff (a long cell goes into its folder's
+# README).
 #
 # A repository path is a word of code (an inline `span` or a fenced block;
 # every word of a manual page) whose first part is an entry of the tree: at
@@ -196,6 +199,16 @@ for document in texts:
             missing.append(f"{document}:{number}: {m.group(0)}: a download is stated in README's"
                            " Quick start table alone; refer to it")
 
+# The tests' maps: a table's row on one line, and no line over the width.
+WIDTH = 200
+maps = [d for d in documents if d.startswith("tests/") and d.endswith("README.md")]
+for document in maps:
+    with open(os.path.join(root, document), encoding="utf-8") as f:
+        for number, line in enumerate(f.read().split("\n"), 1):
+            if len(line) > WIDTH:
+                missing.append(f"{document}:{number}: {len(line)} characters, over {WIDTH}: "
+                               "shorten it, or move the long text into a folder's own README")
+
 for line in missing:
     print("FAIL:", line, file=sys.stderr)
 if checked == 0:
@@ -209,4 +222,5 @@ if figures == 0:
 print(f"{checked} repository paths named in {', '.join(documents)}: all in the tree;"
       f" README links all {len(pages)} pages of docs/;"
       f" \"Source layout\" names all {len(listed)} files of src/;"
-      f" {figures} downloads, each stated once, in Quick start's table")
+      f" {figures} downloads, each stated once, in Quick start's table;"
+      f" no line of {', '.join(maps)} over {WIDTH} characters")

@@ -5,7 +5,8 @@
 # prints FAIL and passes, misreads a report) fails here and not in silence.
 # The bad inputs, one a row below: a dead path in every document of the
 # tree (doc_paths), a section that a link names and its page lacks, a page
-# that README does not link; a tool whose package no list brings
+# that README does not link, a line of the tests' map too long to read in a
+# terminal; a tool whose package no list brings
 # (package_lists); lintian's report of an override that silences nothing
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
@@ -90,6 +91,13 @@ caught "a dead path in each of ${#said[@]} documents" "${said[@]}" -- "$tree/tes
 tree=$(copy_of_tree dead-section)
 echo "See [its keys](usage.md#no-such-section)." >>"$tree/docs/web.md"
 caught "a link to a section its page lacks" "no section #no-such-section in docs/usage.md" -- \
+    "$tree/tests/doc_paths_test.py" "$tree"
+
+tree=$(copy_of_tree long-line)
+long="| a row | $(printf 'x%.0s' {1..200}) |"
+echo "$long" >>"$tree/tests/README.md"
+caught "a line of the tests' map over 200 characters" \
+    "tests/README.md:$(wc -l <"$tree/tests/README.md"): ${#long} characters, over 200" -- \
     "$tree/tests/doc_paths_test.py" "$tree"
 
 tree=$(copy_of_tree unlinked-page)
