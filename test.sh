@@ -3,7 +3,7 @@
 # Builds pelk-viewer and runs its tests through CTest. The tests start the
 # X servers and the window managers they need themselves.
 #
-#   ./test.sh              the native suite (a minute or two)
+#   ./test.sh              the style checks, then the native suite (a minute or two)
 #   ./test.sh --windows    also the Windows build, tested under Wine
 #   ./test.sh --arm64      also the arm64 build and .deb, tested under qemu
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
@@ -77,6 +77,24 @@ stage_done() {  # stage_done NAME: how long the stage that just ended took
 }
 ensure_parts "${parts[@]}"
 stage_done "packages (${parts[*]})"
+
+# The style checks, seconds each, where their tools are installed (under
+# CI=true, scripts/ci-checks runs them with the analysers). Each names
+# the command that mends what it finds.
+if [[ ${CI:-} != true ]]; then
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        for check in format:clang-format shell:shellcheck subjects:git; do
+            if command -v "${check#*:}" >/dev/null; then
+                quietly "the ${check%%:*} check" "check_${check%%:*}"
+            else
+                echo "${check#*:} is not installed: the ${check%%:*} check is left out (CI runs it)."
+            fi
+        done
+    else
+        echo "Not a git checkout: the style checks are left out."
+    fi
+    stage_done "style"
+fi
 
 jobs=$(nproc)
 # The native preset's tree, build/ (CMakePresets.json): each other suite

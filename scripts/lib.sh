@@ -165,6 +165,76 @@ clang_build() {
     clang_configure && cmake --build --preset clang -j"$(nproc)"
 }
 
+# The style checks, seconds each: ./test.sh runs them where their tools are
+# installed, scripts/ci-checks always. Each fails naming what it found and
+# the command that mends it.
+# The folders of the C++ sources, for these and for the analysers.
+cpp_dirs=(src tests bench tools)
+
+# cpp_sources: the C++ files of those folders, one a line.
+cpp_sources() { git ls-files "${cpp_dirs[@]/%//*.cpp}" "${cpp_dirs[@]/%//*.h}"; }
+
+# shell_files: every shell file, one a line: *.sh, and files whose first
+# line names bash or sh.
+shell_files() {
+    local file
+    while IFS= read -r file; do
+        [[ $file == *.sh ]] || head -n 1 "$file" | grep -Eq '^#!.*\b(ba)?sh\b' ||
+            [[ $file == scripts/lib.sh ]] || continue
+        echo "$file"
+    done < <(git ls-files)
+}
+
+# check_format: the C++ sources as .clang-format lays them out.
+check_format() {
+    local files out
+    mapfile -t files < <(cpp_sources)
+    ((${#files[@]})) || { echo "no C++ sources found"; return 1; }  # else it reads standard input
+    out=$(clang-format --dry-run -Werror "${files[@]}" 2>&1) && return 0
+    echo "$out"
+    mapfile -t files < <(sed -nE 's/^([^: ]+):[0-9]+:[0-9]+: (error|warning):.*/\1/p' <<<"$out" | sort -u)
+    echo "Not laid out as .clang-format says. Mend: clang-format -i ${files[*]}"
+    return 1
+}
+
+# check_shell: shellcheck over every shell file.
+check_shell() {
+    local files out
+    mapfile -t files < <(shell_files)
+    ((${#files[@]})) || { echo "no shell files found"; return 1; }
+    if out=$(shellcheck -x -f gcc "${files[@]}" 2>&1); then
+        echo "shellcheck: ${#files[@]} files clean"
+        return 0
+    fi
+    echo "$out"
+    mapfile -t files < <(sed -nE 's/^([^: ]+):[0-9]+:[0-9]+: .*/\1/p' <<<"$out" | sort -u)
+    echo "Mend: shellcheck -x -f diff ${files[*]} | git apply (what it can mend itself); the rest by" \
+        "hand, as https://www.shellcheck.net/wiki/SCNNNN says of each"
+    return 1
+}
+
+# check_subjects: every commit's subject since the habit began (this
+# commit, the last before it) at most 72 characters, the detail in its
+# body, so that git log --oneline reads. Where the history does not reach
+# back to it (a shallow clone, a tarball), nothing to check; CI clones all.
+subjects_since=bdd7edfbf7c019f0a9f515b1583fad49a27e7ae7
+check_subjects() {
+    local LC_ALL=C.UTF-8 hash subject long=()
+    if ! git merge-base --is-ancestor "$subjects_since" HEAD 2>/dev/null; then
+        echo "no history back to ${subjects_since:0:7}: the commit subjects are not checked"
+        [[ ${CI:-} != true ]]
+        return
+    fi
+    while IFS=$'\t' read -r hash subject; do
+        ((${#subject} <= 72)) || long+=("$hash ${#subject}: $subject")
+    done < <(git log --format='%h%x09%s' "$subjects_since..HEAD")
+    ((${#long[@]})) || return 0
+    printf '%s\n' "${long[@]}"
+    echo "Commit subjects over 72 characters: the detail goes into the body." \
+        "Mend: git rebase -i ${subjects_since:0:7}, reword each."
+    return 1
+}
+
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of
 # PELK_WARNINGS_AS_ERRORS for every build a script makes.
 warnings_as_errors() {

@@ -94,10 +94,10 @@ caught "a link to a section its page lacks" "no section #no-such-section in docs
     "$tree/tests/doc_paths_test.py" "$tree"
 
 tree=$(copy_of_tree long-line)
-long="| a row | $(printf 'x%.0s' {1..200}) |"
-echo "$long" >>"$tree/tests/README.md"
+row="| a row | $(printf 'x%.0s' {1..200}) |"
+echo "$row" >>"$tree/tests/README.md"
 caught "a line of the tests' map over 200 characters" \
-    "tests/README.md:$(wc -l <"$tree/tests/README.md"): ${#long} characters, over 200" -- \
+    "tests/README.md:$(wc -l <"$tree/tests/README.md"): ${#row} characters, over 200" -- \
     "$tree/tests/doc_paths_test.py" "$tree"
 
 tree=$(copy_of_tree unlinked-page)
