@@ -216,14 +216,14 @@ check_shell() {
 # check_subjects: every commit's subject since the habit began (this
 # commit, the last before it) at most 72 characters, the detail in its
 # body, so that git log --oneline reads. Where the history does not reach
-# back to it (a shallow clone, a tarball), nothing to check; CI clones all.
+# back to it (a shallow clone, a tarball), nothing to check, and it says so:
+# a CI service's shallow checkout is no fault of the tree's.
 subjects_since=bdd7edfbf7c019f0a9f515b1583fad49a27e7ae7
 check_subjects() {
     local LC_ALL=C.UTF-8 hash subject long=()
     if ! git merge-base --is-ancestor "$subjects_since" HEAD 2>/dev/null; then
         echo "no history back to ${subjects_since:0:7}: the commit subjects are not checked"
-        [[ ${CI:-} != true ]]
-        return
+        return 0
     fi
     while IFS=$'\t' read -r hash subject; do
         ((${#subject} <= 72)) || long+=("$hash ${#subject}: $subject")
