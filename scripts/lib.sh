@@ -12,9 +12,10 @@ packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
 # nlohmann-json3-dev: the browsers' session, which its builds compile where node is there.
+# x11-xkb-utils: setxkbmap, for the keyboard layouts of every session on an X server.
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
-    python3-debian imagemagick nlohmann-json3-dev)
+    python3-debian imagemagick nlohmann-json3-dev x11-xkb-utils)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git)
@@ -39,8 +40,9 @@ packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 "${packag
 # into it. ensure-packages adds the architecture to dpkg first.
 packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:arm64
     libgl1-mesa-dri:arm64 libx11-dev:arm64 apitrace-tracers:arm64 qemu-user-static)
-# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox.
-packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox)
+# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox,
+# under each keyboard layout setxkbmap sets.
+packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox x11-xkb-utils)
 packages_fresh_machine=(debootstrap)
 # emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.

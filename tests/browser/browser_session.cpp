@@ -223,6 +223,17 @@ void BrowserSession::press(const char* keysym) { input_.key(keysym, true); }
 
 void BrowserSession::release(const char* keysym) { input_.key(keysym, false); }
 
+std::string BrowserSession::setLayout(const std::string& layout, const std::string& variant)
+{
+    if (!dpy())
+        return "a browser without a display has no X keyboard";
+    return x11::setLayout(display_.name(), layout, variant);
+}
+
+void BrowserSession::pressAt(const char* place) { input_.keyAt(place, true); }
+
+void BrowserSession::releaseAt(const char* place) { input_.keyAt(place, false); }
+
 void BrowserSession::buttonDown(unsigned button) { input_.button(button, true); }
 
 void BrowserSession::buttonUp(unsigned button) { input_.button(button, false); }

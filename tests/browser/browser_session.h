@@ -85,6 +85,9 @@ public:
     void press(const char* keysym) override;
     void release(const char* keysym) override;
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
+    std::string setLayout(const std::string& layout, const std::string& variant) override;
+    void pressAt(const char* place) override;
+    void releaseAt(const char* place) override;
     // Moves and buttons go through XTest too, and each is waited for until
     // the page has seen it: some engines hand them over later than the keys
     // sent after them.
