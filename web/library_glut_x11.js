@@ -4,7 +4,10 @@
 // pointer position, runs the idle callback on a timer and lets the program
 // run on after exit()):
 // - characters as X11 types them: Shift's character, Ctrl's control bytes,
-//   Alt leaving the character as it is, Backspace 8 and Delete 127;
+//   Alt leaving the character as it is, Backspace 8 and Delete 127 (the
+//   keypad's Delete, with Num Lock off, a special key); Caps Lock counted
+//   as Shift; nothing where the browser names no character (a dead key,
+//   Chromium's NUL for a key the layout lacks);
 // - the key-repeat calls, told by the DOM's repeat flag on the key pressed
 //   last and still held (the only one that repeats);
 // - motion at the new position, key positions wherever the pointer is,
@@ -63,8 +66,11 @@ mergeInto(LibraryManager.library, {
       GLUTX.listeners.push([target, type, handler]);
     },
 
+    // X11's Lock counts as Shift, as freeglut reads the modifiers there.
     setModifiers: function(event) {
-      GLUT.modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+      var lock = event.getModifierState && event.getModifierState('CapsLock');
+      GLUT.modifiers = (event.shiftKey || lock ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+                       (event.altKey ? 4 : 0);
     },
 
     // The window's pixels from the canvas's top-left corner, however large
@@ -93,13 +99,24 @@ mergeInto(LibraryManager.library, {
       'AltLeft': 116, 'AltRight': 117,
     },
     namedKeys: {'Backspace': 8, 'Tab': 9, 'Enter': 13, 'Escape': 27, 'Delete': 127},
+    // KP_Delete, the keypad's decimal key with Num Lock off: X11 types no
+    // character with it, and freeglut hands it to the special-key callback
+    // as its GLUT_KEY_DELETE.
+    keypadDelete: 111,
 
     // {special: code} or {character: byte} for a key event; null for keys
-    // that reach no callback on X11 (beyond Latin-1, dead keys, Shift+Tab).
+    // that reach no callback on X11 (beyond Latin-1, Shift+Tab) or whose
+    // character the browser does not say: a dead key's accent (X11 types
+    // it at once; a browser names only "Dead"), and the key that Chromium
+    // reports as a NUL when the layout lacks it (a character typed on a
+    // key given it for a moment, as xdotool and remote desktops type).
     keyOf: function(event) {
       var key = event.key;
       if (key in GLUTX.specialKeys) return {special: GLUTX.specialKeys[key]};
       if (event.code in GLUTX.modifierKeys) return {special: GLUTX.modifierKeys[event.code]};
+      if (key == 'Delete' && event.location == 3 /* DOM_KEY_LOCATION_NUMPAD */)
+        return {special: GLUTX.keypadDelete};
+      if (key == '\0') return null;
       var c;
       if (key in GLUTX.namedKeys) {
         if (key == 'Tab' && event.shiftKey) return null; // ISO_Left_Tab types nothing

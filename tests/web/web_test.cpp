@@ -14,6 +14,7 @@
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
+#include "shared/layouts.h"
 #include "support/png.h"
 #include "support/timing.h"
 
@@ -232,6 +233,18 @@ TEST_P(Echo, LatinOneKeysAreOneByteAndOthersNothing)
     EXPECT_EQ(page.settle(), "");
 }
 IN_EACH_ENGINE(Echo);
+
+// The keyboards of other countries, switched in one page load: the page
+// gives what the Linux build gives under each, but where the engine's key
+// events do not tell what X11 tells (each such case says why).
+using Layouts = InEachEngine;
+TEST_P(Layouts, EachKeyEchoesAsOnTheLinuxBuild)
+{
+    BrowserSession page(GetParam());
+    ASSERT_EQ(page.failure(), "");
+    runLayouts(page, KeyBytes::Latin1);
+}
+IN_EACH_ENGINE(Layouts);
 
 // Held keys under the X server's own auto-repeat, as for the native viewer.
 using HeldKeys = InEachEngine;
