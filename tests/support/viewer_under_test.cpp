@@ -212,16 +212,16 @@ std::string ViewerUnderTest::settleAtSpace(int timeoutMs)
     return echoBeforeMarker("Pressed key :   at position : (", timeoutMs);
 }
 
-std::string ViewerUnderTest::echoBeforeMarker(const std::string& marker, int timeoutMs)
+std::string ViewerUnderTest::echoBeforeMarker(const std::string& markerLine, int timeoutMs)
 {
     // The window may have moved since the pointer did, so any position.
-    std::string read = readUntil(marker, timeoutMs);
-    if (!endsWith(read, marker))
-        return read + "[no echo of the marker " + quoted(marker) + "]";
+    std::string read = readUntil(markerLine, timeoutMs);
+    if (!endsWith(read, markerLine))
+        return read + "[no echo of the marker " + quoted(markerLine) + "]";
     const std::string rest = readUntil(")\n", timeoutMs);
     if (!endsWith(rest, ")\n"))
         return read + rest;
-    return read.substr(0, read.size() - marker.size());
+    return read.substr(0, read.size() - markerLine.size());
 }
 
 std::string ViewerUnderTest::setLayout(const std::string&, const std::string&)
