@@ -13,7 +13,7 @@ import re
 import sys
 from pathlib import Path
 
-from tree_check import report, section
+from tree_check import report, section, tree_files
 
 SECTION = "## Where each behaviour is proven"
 CODE = re.compile(r"`([^`]+)`")
@@ -25,9 +25,8 @@ FILE = re.compile(r"^[\w./-]+\.(cpp|h|sh|py|txt)$")
 def main():
     root = Path(sys.argv[1])
     tests = root / "tests"
-    sources = {p: p.read_text(encoding="utf-8") for p in tests.rglob("*")
-               if p.is_file() and p.suffix in (".cpp", ".h", ".sh", ".txt", ".py")
-               and "node_modules" not in p.parts}
+    sources = {root / f: (root / f).read_text(encoding="utf-8") for f in tree_files(root)
+               if f.startswith("tests/") and Path(f).suffix in (".cpp", ".h", ".sh", ".txt", ".py")}
     everything = "\n".join(sources.values())
     kit = (tests / "conformance/conformance.cpp").read_text(encoding="utf-8")
 

@@ -36,22 +36,20 @@ import os
 import re
 import sys
 
+from tree_check import tree_files
+
 root = os.path.abspath(sys.argv[1])
-# The build's folder sits in the tree but is not part of it.
+# The build's folder sits in the tree but is not part of it: a path in it
+# names what a build makes.
 not_the_tree = {"build", ".git"}
+# The project's own files (no build tree's, whatever its folder is called).
+files = tree_files(root)
 # The pages of docs/, at any depth: every file but the pictures.
-pages = sorted(
-    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "**"), recursive=True)
-    if os.path.isfile(p) and not p.endswith((".png", ".gif")))
+pages = [f for f in files if f.startswith("docs/") and not f.endswith((".png", ".gif"))]
 # Every Markdown file of the tree, and the names of all its files (a list
 # may name a source file without its folder).
-markdown = []
-names = set()
-for folder, dirs, files in os.walk(root):
-    if folder == root:
-        dirs[:] = [d for d in dirs if d not in not_the_tree]
-    markdown += [os.path.relpath(os.path.join(folder, f), root) for f in files if f.endswith(".md")]
-    names.update(files)
+markdown = [f for f in files if f.endswith(".md")]
+names = {os.path.basename(f) for f in files}
 documents = sorted(set(markdown + pages))
 
 FENCE = re.compile(r"^\s*```")
