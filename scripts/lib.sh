@@ -18,7 +18,7 @@ packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox 
     python3-debian imagemagick nlohmann-json3-dev x11-xkb-utils)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
-packages_package=(dpkg-dev lintian git)
+packages_package=(dpkg-dev lintian git appstream)
 packages_icons=(libx11-dev xvfb imagemagick icoutils)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
