@@ -27,12 +27,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # Debian ships manual pages and changelogs compressed; -n keeps the archive
-# reproducible.
+# reproducible. The page names this build's version.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+pelk_manual_page(${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1)
 set(manpage ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1.gz)
 add_custom_command(OUTPUT ${manpage}
-    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/docs/pelk-viewer.1 > ${manpage}
-    DEPENDS docs/pelk-viewer.1
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1 > ${manpage}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1
     COMMENT "Compressing the manual page")
 add_custom_target(manpage ALL DEPENDS ${manpage})
 install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -132,18 +133,24 @@ add_custom_command(OUTPUT ${docs}/copyright
 add_custom_command(OUTPUT ${docs}/changelog.Debian.gz ${docs}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
         -DOUTPUT=${docs}/changelog.Debian -DPACKAGE=${PROJECT_NAME} -DREVISION=${debian_revision}
-        -DMAINTAINER_FILE=${package_contact_file}
+        -DMAINTAINER_FILE=${package_contact_file} -DVERSION_FILE=${pelk_version_file}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian-changelog.cmake
     COMMAND ${GZIP_EXECUTABLE} -9nf ${docs}/changelog.Debian
     COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md > ${docs}/changelog.gz
     DEPENDS CHANGELOG.md cmake/Changelog.cmake cmake/debian-changelog.cmake ${package_contact_file}
+        ${pelk_version_file}
     COMMENT "Writing the Debian changelog from CHANGELOG.md")
 add_custom_target(package_docs ALL
     DEPENDS ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz)
 install(FILES ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+# Its one override is for a changelog of one entry (the first release's):
+# once there are more (a later release, a build between releases), lintian
+# has nothing to override and the file is left out.
+if(release_count EQUAL 1 AND NOT pelk_commit)
+    install(FILES packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+endif()
 
 # cpack -G DEB: a Debian package whose Depends dpkg-shlibdeps computes
 # from the libraries the viewer links.

@@ -13,9 +13,10 @@ packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
 # nlohmann-json3-dev: the browsers' session, which its builds compile where node is there.
 # x11-xkb-utils: setxkbmap, for the keyboard layouts of every session on an X server.
+# gpg and its agent: the release's test signs with a key of its own.
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
-    python3-debian imagemagick nlohmann-json3-dev x11-xkb-utils)
+    python3-debian imagemagick nlohmann-json3-dev x11-xkb-utils gpg gpg-agent)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
 packages_package=(dpkg-dev lintian git appstream)
