@@ -44,6 +44,9 @@ packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:ar
 # The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox,
 # under each keyboard layout setxkbmap sets.
 packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox x11-xkb-utils)
+# The end-to-end suite against an installed viewer (scripts/test-installed e2e):
+# the kit's, and apitrace for its trace of the GL calls.
+packages_e2e=("${packages_conformance[@]}" apitrace)
 packages_fresh_machine=(debootstrap)
 # emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.

@@ -14,7 +14,8 @@
 # an environment variable read and named nowhere (knobs); a locked node
 # package asking for a dependency's "latest" (node_pins); a file that the
 # behaviours' table names and that calls none of its row's checks
-# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake).
+# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake);
+# the packager's debian/tests/control lacking a package (autopkgtest_control).
 # Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -171,6 +172,13 @@ PY
 caught "a locked package asking for a dependency's latest" \
     "node_modules/axe-core asks for guard-fixture@latest, a tag, not a version" -- \
     "$source/tests/node_pins_test.py" "$tree"
+
+# autopkgtest_control: the packager's copy lacking a package the e2e suite needs.
+tree=$(copy_of_tree stale-control)
+sed -i '/^Depends: @, apitrace, /s/apitrace, //' "$tree/docs/debian-package.md"
+caught "a debian/tests/control in the docs that the script no longer prints" \
+    "shows no block that is what scripts/test-installed control prints" -- \
+    "$tree/tests/autopkgtest_control_test.py" "$tree"
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon
