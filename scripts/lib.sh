@@ -120,6 +120,16 @@ stale_overrides() {
     grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
+# copy_of_the_tree DIR: the project's own files (scripts/tree-files: no
+# build tree's) and the git metadata, from the tree's top into DIR, for a
+# build elsewhere that gives the same bytes (its version and times come
+# from the commit).
+copy_of_the_tree() {
+    local listing
+    listing=$(scripts/tree-files) || return
+    printf '%s\n' "$listing" .git | tar -c --verbatim-files-from -T - | tar -x -C "$1"
+}
+
 # build_web WERROR: the page, with emscripten, in build/web (the web preset).
 build_web() {
     emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
