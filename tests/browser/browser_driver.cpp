@@ -39,9 +39,12 @@ std::string text(const Json& request)
 }  // namespace
 
 bool BrowserDriver::start(const char* engine, const std::string& folder,
-                          const std::vector<std::string>& browserArgs, const std::string& display)
+                          const std::vector<std::string>& browserArgs, const std::string& display,
+                          bool touchScreen)
 {
     std::vector<std::string> argv = {PELK_NODE, helperPath(), engine, folder};
+    if (touchScreen)
+        argv.emplace_back("--touch-screen");
     argv.insert(argv.end(), browserArgs.begin(), browserArgs.end());
     if (!launch(argv, display))
         return false;
@@ -227,7 +230,10 @@ void BrowserDriver::emulate(const Device& device)
 {
     call(text({{"op", "emulate"},
                {"device",
-                {{"width", device.width}, {"height", device.height}, {"scale", device.scale}}}}));
+                {{"width", device.width},
+                 {"height", device.height},
+                 {"scale", device.scale},
+                 {"touch", device.touch}}}}));
 }
 
 std::string BrowserDriver::touch(int finger, const char* action, double x, double y)
@@ -242,6 +248,8 @@ void BrowserDriver::insertText(const std::string& text)
 }
 
 std::string BrowserDriver::axe() { return call(text({{"op", "axe"}})); }
+
+std::string BrowserDriver::heard() { return call(text({{"op", "heard"}})); }
 
 std::string BrowserDriver::requests() { return call(text({{"op", "requests"}})); }
 

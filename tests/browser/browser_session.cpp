@@ -93,7 +93,7 @@ bool BrowserSession::start(const PageOptions& options)
     }
     // A page given by URL needs no server of the tests'.
     return driver_.start(rowOf(engine_).option, options.url.empty() ? webBuildPath() : "-",
-                         options.browserArgs, display_.name()) &&
+                         options.browserArgs, display_.name(), options.touchScreen) &&
            open(options);
 }
 

@@ -37,6 +37,9 @@ struct PageOptions {
     // Keysyms the keyboard types beyond its US layout (eacute), given to
     // spare keys before the browser starts.
     std::vector<std::string> keysyms;
+    // The browser started as on a touch screen, where only its start can
+    // make it one (Firefox; Chromium emulates one for each device).
+    bool touchScreen = false;
     // Wait for the first frame (white) before the session counts as up;
     // false: only for the page to load (a page that cannot draw).
     bool drawn = true;
@@ -52,6 +55,7 @@ struct PageOptions {
     PageOptions& withHoldAtFrame(int frame) { return set(holdAtFrame, frame); }
     PageOptions& withoutDisplay() { return set(display, false); }
     PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
+    PageOptions& withTouchScreen() { return set(touchScreen, true); }
     PageOptions& withBrowserArgs(std::vector<std::string> a)
     {
         return set(browserArgs, std::move(a));
@@ -123,6 +127,9 @@ public:
     // emulated screen from the top-left corner of its page's area), put
     // right by the moves of the keyboard's click where it is not.
     bool reopen(const Device& device, const PageOptions& options = {});
+    // The page as it is, on another device's screen: a phone turned, a
+    // window moved to a screen of another pixel ratio.
+    void emulate(const Device& device) { driver_.emulate(device); }
     // A finger on the page, through the engine's own input (no X server has
     // touch): see BrowserDriver::touch.
     std::string touch(int finger, const char* action, double x, double y)
@@ -133,6 +140,8 @@ public:
     void insertText(const std::string& text) { driver_.insertText(text); }
     // axe-core's violations on the page as it is now, one a line.
     std::string axe() { return driver_.axe(); }
+    // The page's text as a screen reader has it, a text a line (Chromium only).
+    std::string heard() { return driver_.heard(); }
     const std::string& version() const { return driver_.version(); }  // the browser's
     int loadMs() const { return loadMs_; }  // navigation to the page's load
 
