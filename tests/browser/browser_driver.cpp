@@ -40,13 +40,13 @@ std::string text(const Json& request)
 
 bool BrowserDriver::start(const char* engine, const std::string& folder,
                           const std::vector<std::string>& browserArgs, const std::string& display,
-                          bool touchScreen)
+                          bool touchScreen, int screenScale)
 {
     std::vector<std::string> argv = {PELK_NODE, helperPath(), engine, folder};
     if (touchScreen)
         argv.emplace_back("--touch-screen");
     argv.insert(argv.end(), browserArgs.begin(), browserArgs.end());
-    if (!launch(argv, display))
+    if (!launch(argv, display, screenScale))
         return false;
     std::string line, started;
     if (!readAnswer(line, started, answerMs) || line.rfind("ok ", 0) != 0) {
@@ -63,7 +63,8 @@ bool BrowserDriver::start(const char* engine, const std::string& folder,
     return true;
 }
 
-bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& display)
+bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& display,
+                           int screenScale)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -85,6 +86,10 @@ bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& dis
         else
             setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        if (screenScale != 1)
+            setenv("GDK_SCALE", std::to_string(screenScale).c_str(), 1);
+        else
+            unsetenv("GDK_SCALE");
         // The sanitizer build's preload is for the viewer, not for browsers.
         unsetenv("LD_PRELOAD");
         std::vector<char*> args;

@@ -40,10 +40,11 @@ public:
     // Starts the helper and its browser for `engine` (chromium, firefox,
     // webkit) on the X display named (headless where empty), serving
     // `folder` unless it is "-"; as on a touch screen where only the
-    // browser's start can make it one (Firefox).
+    // browser's start can make it one (Firefox), and with `screenScale`
+    // pixels of the screen to a CSS pixel (GDK_SCALE, for WebKitGTK).
     bool start(const char* engine, const std::string& folder,
                const std::vector<std::string>& browserArgs, const std::string& display,
-               bool touchScreen = false);
+               bool touchScreen = false, int screenScale = 1);
     const std::string& version() const { return version_; }  // the browser's
     bool failed() const { return !failure_.empty(); }
 
@@ -75,7 +76,7 @@ public:
 
 private:
     // The helper's process, its standard input and output on pipes.
-    bool launch(std::vector<std::string> argv, const std::string& display);
+    bool launch(std::vector<std::string> argv, const std::string& display, int screenScale);
     // The result, or the failure set: the request and the helper's error,
     // or its error alone where that names what went wrong (opening a page).
     std::string call(const std::string& request, bool quoted = true);

@@ -40,6 +40,10 @@ struct PageOptions {
     // The browser started as on a touch screen, where only its start can
     // make it one (Firefox; Chromium emulates one for each device).
     bool touchScreen = false;
+    // The screen's pixels to a CSS pixel, where only the browser's start
+    // can set them: WebKitGTK's GDK_SCALE (Chromium and Firefox emulate a
+    // device's ratio instead, reopen()); the X screen is as many times larger.
+    int screenScale = 1;
     // Wait for the first frame (white) before the session counts as up;
     // false: only for the page to load (a page that cannot draw).
     bool drawn = true;
@@ -56,6 +60,7 @@ struct PageOptions {
     PageOptions& withoutDisplay() { return set(display, false); }
     PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
     PageOptions& withTouchScreen() { return set(touchScreen, true); }
+    PageOptions& withScreenScale(int scale) { return set(screenScale, scale); }
     PageOptions& withBrowserArgs(std::vector<std::string> a)
     {
         return set(browserArgs, std::move(a));
@@ -171,6 +176,7 @@ private:
     PageInput input_{display_, driver_};
     Window window_ = 0;              // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
+    int scale_ = 1;                  // the screen's pixels to a CSS pixel
     bool fullScreenNow_ = false;     // as geometry() last found it
     std::string output_;             // console text read and not yet handed out
     long consoleLine_ = 0;           // the last console line read

@@ -33,43 +33,46 @@ namespace {
 // docs/phones.md).
 const double maxPixelRatio = 3;
 
+// A row of screens: the first opened, each one after it the same page
+// turned, or moved to a screen of another ratio, the viewer's state kept;
+// in a browser started with screenScale pixels of the screen to a CSS
+// pixel, where the engine takes its ratio from its start alone.
+struct Row {
+    std::vector<Device> screens;
+    int screenScale = 1;
+};
+
 // The screens each engine shows the page on, in CSS pixels with their
 // device pixel ratios (the phones' and tablets' as Chromium's developer
-// tools list them): each row's first opened, each one after it the same
-// page turned, or moved to a screen of another ratio, the viewer's state
-// kept. Chromium emulates each; Firefox and WebKitGTK emulate none, and
-// show the page at a phone's size as far as they can (MiniBrowser's window
-// is at least 447 pixels wide; its ratio is the screen's, 1).
-std::vector<std::vector<Device>> screensIn(Platform engine)
+// tools list them). Chromium emulates each; Firefox and WebKitGTK emulate
+// none, and show the page at a phone's size as far as they can. Firefox
+// takes the ratio it is told; WebKitGTK's is its screen's (1, or GDK_SCALE
+// at its start), and MiniBrowser's window is at least 447 pixels wide.
+std::vector<Row> screensIn(Platform engine)
 {
     const Device pixel7{"Pixel7", 412, 915, 2.625},
         pixel7OnItsSide{"Pixel7OnItsSide", 915, 412, 2.625};
     switch (engine) {
     case Platform::Chromium:
         return {
-            {pixel7, pixel7OnItsSide},
-            {{"iPhone13", 390, 844, 3}, {"iPhone13OnItsSide", 844, 390, 3}},
-            {{"GalaxyS9PlusOnItsSide", 658, 320, 4.5}, {"GalaxyS9Plus", 320, 658, 4.5}},
-            {{"GalaxyTabS4OnItsSide", 1138, 712, 2.25}, {"GalaxyTabS4", 712, 1138, 2.25}},
-            {{"iPadMini", 768, 1024, 2}, {"iPadMiniOnItsSide", 1024, 768, 2}},
+            {{pixel7, pixel7OnItsSide}},
+            {{{"iPhone13", 390, 844, 3}, {"iPhone13OnItsSide", 844, 390, 3}}},
+            {{{"GalaxyS9PlusOnItsSide", 658, 320, 4.5}, {"GalaxyS9Plus", 320, 658, 4.5}}},
+            {{{"GalaxyTabS4OnItsSide", 1138, 712, 2.25}, {"GalaxyTabS4", 712, 1138, 2.25}}},
+            {{{"iPadMini", 768, 1024, 2}, {"iPadMiniOnItsSide", 1024, 768, 2}}},
             // A laptop's screen at twice the pixels, with a mouse; the
             // window moved to a screen of ratio 1.
-            {{"Laptop2x", 1280, 800, 2, false}, {"Laptop1x", 1280, 800, 1, false}},
+            {{{"Laptop2x", 1280, 800, 2, false}, {"Laptop1x", 1280, 800, 1, false}}},
         };
     case Platform::Firefox:
-        return {{pixel7, pixel7OnItsSide, {"Pixel7OnItsSideAtRatio1", 915, 412, 1}}};
-    default: return {{pixel7, pixel7OnItsSide}};
+        return {{{pixel7, pixel7OnItsSide, {"Pixel7OnItsSideAtRatio1", 915, 412, 1}}}};
+    default:
+        return {
+            {{{"Pixel7Size", 412, 915, 1}, {"Pixel7SizeOnItsSide", 915, 412, 1}}},
+            {{{"Pixel7SizeAtScale2", 412, 915, 2}, {"Pixel7SizeOnItsSideAtScale2", 915, 412, 2}},
+             2},
+        };
     }
-}
-
-// Where the engine's page sees the screen's ratio other than the device's,
-// why (and which it sees).
-const char* whyTheRatioIsOne(Platform engine)
-{
-    return engine == Platform::WebKit
-               ? "WebKitGTK's ratio is its screen's scale (GDK_SCALE), taken once at its start, "
-                 "not a device's"
-               : nullptr;
 }
 
 // Where the engine's finger arrives as touch; where it does not, why.
@@ -258,8 +261,7 @@ void expectTheBuffer(PhoneSession& p)
               std::to_string(width) + " x " + std::to_string(height))
         << "the drawing buffer of a canvas shown at " << s.width << " x " << s.height
         << " CSS pixels, at a ratio of " << s.ratio;
-    const char* why = whyTheRatioIsOne(p.platform());
-    EXPECT_EQ(s.ratio, why ? 1 : p.device().scale) << (why ? why : "the screen's ratio");
+    EXPECT_EQ(s.ratio, p.device().scale) << "the screen's ratio";
 }
 
 // The keys' buttons, one for each key the oracle says acts (each named by
@@ -594,37 +596,44 @@ const oracle::ColourLetter& colourOfRow(std::size_t row)
     return *colours.at(row % colours.size());
 }
 
-// One browser for each engine, the page opened again on the first screen
-// of each row and turned to the others, and once more where the browser
-// has no full screen for a page.
+// One browser for each engine (and one more where a row needs another
+// start), the page opened again on the first screen of each row and
+// turned to the others, and once more where the browser has no full
+// screen for a page.
 class Phones : public ::testing::TestWithParam<Platform> {};
 
 TEST_P(Phones, EachScreenShowsThePictureSharpTheKeysAndTheEchoAndAFingerIsTheMouse)
 {
     const Platform engine = GetParam();
-    BrowserSession page(engine, PageOptions().withTouchScreen());
-    ASSERT_EQ(page.failure(), "");
-    const std::vector<std::vector<Device>> rows = screensIn(engine);
+    const std::vector<Row> rows = screensIn(engine);
+    std::optional<BrowserSession> page;
     const Rgb white = rgb(1, 1, 1);
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const Device& first = rows[row].front();
-        PhoneSession phone(page, first);
+        const Device& first = rows[row].screens.front();
+        // A browser of its own where the row's screen needs another start.
+        if (row == 0 || rows[row].screenScale != rows[row - 1].screenScale) {
+            page.reset();
+            page.emplace(engine,
+                         PageOptions().withTouchScreen().withScreenScale(rows[row].screenScale));
+            ASSERT_EQ(page->failure(), "") << first.name;
+        }
+        PhoneSession phone(*page, first);
         ASSERT_EQ(phone.failure(), "") << first.name;
         const char* noTouch = first.touch ? whyThereIsNoTouchScreen(engine) : "a laptop's screen";
         EXPECT_EQ(phone.keysShownAtStart(), noTouch == nullptr)
             << first.name << ": " << (noTouch ? noTouch : "a touch screen");
-        expectTheScreen(phone, page, white);
+        expectTheScreen(phone, *page, white);
         if (row == 0) {
             // What does not depend on the screen, on the first one.
             SCOPED_TRACE(first.name);
             expectModelOnEachBackground(phone);
-            runFingerCases(phone, page, fingerCases);
+            runFingerCases(phone, *page, fingerCases);
             EXPECT_EQ(phone.touchArrives(), whyTheFingerIsTheMouse(phone) == nullptr);
             runCases(phone, onTheScreen(actionLetterCases()));
-            expectHeldButtonsRepeat(phone, page);
+            expectHeldButtonsRepeat(phone, *page);
             // Only Chromium gives its accessibility tree from outside.
             if (engine == Platform::Chromium)
-                expectEachLineHeardOnce(page);
+                expectEachLineHeardOnce(*page);
         }
         // Each turn keeps what the viewer was told before it.
         const oracle::ColourLetter& colour = colourOfRow(row);
@@ -632,25 +641,27 @@ TEST_P(Phones, EachScreenShowsThePictureSharpTheKeysAndTheEchoAndAFingerIsTheMou
         phone.tapButton(std::string(1, colour.letter));
         EXPECT_TRUE(phone.waitForPixel(2, 2, background))
             << first.name << ": the background after " << colour.letter;
-        for (std::size_t next = 1; next < rows[row].size(); ++next) {
+        const std::vector<Device>& screens = rows[row].screens;
+        for (std::size_t next = 1; next < screens.size(); ++next) {
             const std::string turn =
-                std::string(rows[row][next - 1].name) + " to " + rows[row][next].name;
+                std::string(screens[next - 1].name) + " to " + screens[next].name;
             phone.frames("hold");
             const Drawing before = drawingIn(phone, background);
-            phone.turn(rows[row][next]);
+            phone.turn(screens[next]);
             phone.frames("once");
             const Drawing after = drawingIn(phone, background);
             phone.frames("run");
             expectTheSameDrawing(before, after, turn);
-            expectTheScreen(phone, page, background);
+            expectTheScreen(phone, *page, background);
         }
-        EXPECT_EQ(page.errors(), "");
+        EXPECT_EQ(page->errors(), "");
     }
     SCOPED_TRACE("no full screen for a page");
-    PhoneSession phone(page, rows.front().front(), PageOptions().withScript("noFullscreen"));
+    PhoneSession phone(*page, rows.back().screens.front(),
+                       PageOptions().withScript("noFullscreen"));
     ASSERT_EQ(phone.failure(), "");
-    expectF11SaysWhyWithoutAFullScreen(phone, page);
-    EXPECT_EQ(page.errorPanel(), "");
+    expectF11SaysWhyWithoutAFullScreen(phone, *page);
+    EXPECT_EQ(page->errorPanel(), "");
 }
 IN_EACH_ENGINE(Phones);
 
