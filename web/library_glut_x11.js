@@ -355,11 +355,12 @@ mergeInto(LibraryManager.library, {
     },
 
     // The GL layer told the buffer's scale, once it has a context to draw
-    // with, and whenever it changes.
+    // with, and whenever it changes: of the buffer the browser gave, which
+    // is smaller than the canvas's size where that is beyond its limit.
     tellScale: function() {
-      var canvas = Module['canvas'], w = GLUTX.window[0], h = GLUTX.window[1];
-      if (!Module.ctx || !w || !h) return;
-      var scale = [canvas.width / w, canvas.height / h];
+      var gl = Module.ctx, w = GLUTX.window[0], h = GLUTX.window[1];
+      if (!gl || !w || !h) return;
+      var scale = [gl.drawingBufferWidth / w, gl.drawingBufferHeight / h];
       if (scale[0] == GLUTX.scale[0] && scale[1] == GLUTX.scale[1]) return;
       GLUTX.scale = scale;
       if (Module['setDrawingScale']) Module['setDrawingScale'](scale[0], scale[1]);
