@@ -93,7 +93,7 @@ bool BrowserSession::start(const PageOptions& options)
         return false;
     }
     if (options.display) {
-        if (!display_.start({}, options.windowManager, screenSize(scale_).c_str())) {
+        if (!display_.start({}, options.windowManager, screenSize(scale_))) {
             failure_ = display_.failure();
             return false;
         }
@@ -285,8 +285,8 @@ std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
         return std::vector<Rgb>(std::size_t(width) * std::size_t(height), Rgb{-1, -1, -1});
     // No compositor on the server: the screen shows what each window drew.
     const Geometry g = geometry();
-    const std::vector<Rgb> area = x11::pixels(dpy(), DefaultRootWindow(dpy()), g.x + x * scale_,
-                                              g.y + y * scale_, width * scale_, height * scale_);
+    std::vector<Rgb> area = x11::pixels(dpy(), DefaultRootWindow(dpy()), g.x + x * scale_,
+                                        g.y + y * scale_, width * scale_, height * scale_);
     if (scale_ == 1 || area.size() != std::size_t(width * scale_) * std::size_t(height * scale_))
         return area;
     // Each CSS pixel's top-left screen pixel.

@@ -280,8 +280,10 @@ void expectTheKeysButtons(BrowserSession& page)
         const std::string row = listed.substr(at, end - at);
         const std::string key = row.substr(0, row.find('\t'));
         buttons.push_back(key);
-        EXPECT_EQ(row, key + "\t" + key + "\tfingertip")
-            << "the button " << key << ": named by its key, 44 x 44 CSS pixels or more";
+        std::string named = key;
+        named.append("\t").append(key).append("\tfingertip");
+        EXPECT_EQ(row, named) << "the button " << key
+                              << ": named by its key, 44 x 44 CSS pixels or more";
     }
     std::vector<std::string> expected = screenKeys();
     expected.emplace_back("Other keys");
