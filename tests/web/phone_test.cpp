@@ -290,7 +290,8 @@ void expectTheKeysButtons(BrowserSession& page)
     for (const std::string& key : expected)
         if (std::find(buttons.begin(), buttons.end(), key) == buttons.end())
             ADD_FAILURE() << "the page has no button for " << key
-                          << ", which the oracle says acts (web/shell.html's screenKeys)";
+                          << ", which the oracle says acts (the page's list of keys: "
+                             "web/shell.html's colourLetters and screenKeys)";
     for (const std::string& key : buttons)
         if (std::find(expected.begin(), expected.end(), key) == expected.end())
             ADD_FAILURE() << "the page has a button for " << key
