@@ -4,8 +4,9 @@
 // real touch input (DevTools' Input.dispatchTouchEvent), Firefox's viewport
 // at a phone's size and ratio, started as on a touch screen, with WebDriver
 // BiDi's touch actions, WebKitGTK's window at that size with its driver's
-// touch actions. One browser for each engine, the page opened again on each
-// screen and then turned (or moved to a screen of another ratio) as it is.
+// touch actions. One browser for each engine (WebKitGTK's second one at a
+// screen's scale of 2), the page opened again on a screen and then turned
+// (or moved to a screen of another ratio) as it is.
 // The echo is held byte for byte, in the window's pixels however large the
 // page shows the canvas, and the picture is read back from the drawing
 // buffer, at the screen's own pixels, where each window pixel has its
@@ -324,10 +325,10 @@ void expectAllInView(PhoneSession& p, BrowserSession& page)
             if (!inView(b))
                 out.push('the button ' + b.textContent);
         const last = document.getElementById('last-echo').lastElementChild;
-        const console = document.getElementById('console').lastElementChild;
+        const logged = document.getElementById('console').lastElementChild;
         if (!last || !inView(last))
             out.push('the last echo line');
-        else if (!console || last.textContent !== console.textContent)
+        else if (!logged || last.textContent !== logged.textContent)
             out.push('the last echo line as the console has it');
         return out.length ? 'not in view: ' + out.join(', ') : 'in view';
     })())"),
@@ -434,8 +435,9 @@ void expectTheModelOn(PhoneSession& p, const Rgb& background)
         << d << keptPicture(p, "model");
     EXPECT_TRUE(d.left >= native.left - 10 && d.right <= native.right + 10 &&
                 std::abs(d.top - native.top) <= 20 && std::abs(d.bottom - native.bottom) <= 5)
-        << "the model where the window has it: expected inside the Linux build's first frame's "
-           "box, from its bottom row, "
+        << "the model where the window has it, as the Linux build's first frame has it "
+           "(across, within 10 pixels of its box; its bottom row within 5, its top within 20): "
+           "expected "
         << native << ", seen " << d << keptPicture(p, "model");
 }
 
