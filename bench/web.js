@@ -4,7 +4,9 @@
 // a second beside a plain WebGL page sending the same triangles
 // (web_calibration.html) and an empty page, and the main thread's time a
 // frame; in Chromium at full speed and with the CPU slowed 4x as Lighthouse
-// slows it for a phone (Firefox and WebKit have no such throttle); then
+// slows it for a phone (Firefox and WebKit have no such throttle), each on
+// a screen of devicePixelRatio 1 and of the page's cap (its drawing buffer
+// then that many times larger each way); then
 // Lighthouse's scores for the page on a phone and on a desktop. Chromium,
 // Firefox and WebKitGTK run headed on the display they are given (DISPLAY).
 // A measurement, not a test: it prints what it saw.
@@ -168,16 +170,24 @@ async function measure(name, pages, rows) {
 
     const cdp = engine.page && name === 'chromium' ? await engine.page.createCDPSession() : null;
     if (cdp) await cdp.send('Performance.enable');
-    for (const rate of cdp ? chromiumRates : [1]) {
-      if (cdp) await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+    // The screen's ratio: 1, and the most the page's buffer follows (its
+    // toolkit's own constant).
+    const ratios = cdp ? [1, await engine.evaluate('GLUTX.maxPixelRatio')] : [1];
+    const rates = cdp ? chromiumRates : [1];
+    for (const [ratio, rate] of ratios.flatMap((r) => rates.map((c) => [r, c]))) {
+      if (cdp) {
+        await cdp.send('Emulation.setDeviceMetricsOverride',
+                       {width: 0, height: 0, deviceScaleFactor: ratio, mobile: false});
+        await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+      }
       const viewer = await frames(engine, pages.viewer, cdp);
       const calibration = await frames(engine, pages.calibration, cdp);
       const cleared = await frames(engine, pages.calibration + '?clear', cdp);
       const empty = await frames(engine, pages.empty, cdp, false);
-      console.log(`${engine.version} at ${rate}x: ${viewer.drawn} frames drawn of ${viewer.ticks} ` +
-                  `animation frames over ${seconds} s: ${(viewer.drawn / viewer.ticks).toFixed(4)} ` +
-                  `(budget at least 0.99)`);
-      rows.push([engine.version, rate + 'x',
+      console.log(`${engine.version} at ${rate}x, ratio ${ratio}: ${viewer.drawn} frames drawn of ` +
+                  `${viewer.ticks} animation frames over ${seconds} s: ` +
+                  `${(viewer.drawn / viewer.ticks).toFixed(4)} (budget at least 0.99)`);
+      rows.push([engine.version, rate + 'x', ratio,
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.perSecond, 1)),
                  ...[viewer, calibration, cleared, empty].map((f) => fixed(f.mainMs, 2)),
                  ...[viewer, calibration].map((f) => fixed(f.scriptMs, 2)),
@@ -270,7 +280,7 @@ async function main() {
     calibration: at(other, 'calibration.html'), empty: at(other, 'empty.html'),
     frameFile: path.join(others, 'frame.json'),
   };
-  const rows = [['engine', 'CPU', 'frames/s: page', 'calibration', 'cleared', 'empty',
+  const rows = [['engine', 'CPU', 'ratio', 'frames/s: page', 'calibration', 'cleared', 'empty',
                  'main thread ms/frame: page', 'calibration', 'cleared', 'empty',
                  'script ms/frame: page', 'calibration', 'vertices in draw calls']];
   try {

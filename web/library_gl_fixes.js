@@ -2,7 +2,9 @@
 // The fixed-function GL and GLU calls that emscripten's GL emulation does
 // wrong or not at all, done as desktop OpenGL does them: quad strips and
 // polygons, the polygon modes (outlines), flat and smooth shading, and
-// gluLookAt and gluPerspective multiplying the current matrix.
+// gluLookAt and gluPerspective multiplying the current matrix. And the
+// drawing buffer's scale (Module.setDrawingScale): the viewer's pixels are
+// the window's, the buffer may have more of them.
 //
 // glBegin/glEnd collect the vertices with their colours; glEnd then builds
 // the primitive's polygons as OpenGL defines them (with each one's
@@ -29,8 +31,9 @@ var PelkGLChecked = {
   // again; currentMatrix the one glMatrixMode chose. (GLctx, the WebGL
   // context, is used only through WebGL's own calls.)
   GLImmediate: ['currentMatrix', 'matricesModified', 'matrix', 'matrixLib', 'matrixVersion'],
-  // What makes it draw from eye coordinates (lines then go its own way).
-  GLEmulation: ['clipPlaneEnabled', 'fogEnabled', 'lightingEnabled'],
+  // What makes it draw from eye coordinates (lines then go its own way);
+  // the size its points are drawn at.
+  GLEmulation: ['clipPlaneEnabled', 'fogEnabled', 'lightingEnabled', 'pointSize'],
 };
 
 (function() {
@@ -69,6 +72,32 @@ var LibraryPelkGL = {
     sentAt: [],
     sentColour: [],
     ends: null,      // window positions of line ends
+    // The buffer's device pixels to a window pixel, across and down; and
+    // what the viewer set in window pixels, which WebGL gets scaled.
+    scale: [1, 1],
+    viewport: null,  // glViewport's x, y, width, height
+    scissor: null,   // glScissor's
+    lineWidth: 1,
+    pointSize: 1,
+
+    // Sets the scale and gives WebGL what the viewer set, scaled. At a
+    // scale of 1 WebGL gets exactly the viewer's numbers.
+    setDrawingScale: function(sx, sy) {
+      PelkGL.scale = [sx, sy];
+      if (!GLctx) return;
+      if (PelkGL.viewport) GLctx.viewport.apply(GLctx, PelkGL.scaled(PelkGL.viewport));
+      if (PelkGL.scissor) GLctx.scissor.apply(GLctx, PelkGL.scaled(PelkGL.scissor));
+      GLctx.lineWidth(PelkGL.lineWidth * sy);
+      GLEmulation.pointSize = PelkGL.pointSize * sy;
+    },
+
+    // A rectangle in window pixels as the buffer's: each edge scaled and
+    // rounded, so that rectangles that meet still meet.
+    scaled: function(r) {
+      var sx = PelkGL.scale[0], sy = PelkGL.scale[1];
+      var x = Math.round(r[0] * sx), y = Math.round(r[1] * sy);
+      return [x, y, Math.round((r[0] + r[2]) * sx) - x, Math.round((r[1] + r[3]) * sy) - y];
+    },
 
     // Fills corners, first and leads; the number of polygons.
     polygons: function(mode, n) {
@@ -208,7 +237,8 @@ var LibraryPelkGL = {
     // it loses). The ends are cut square, not by the diamond-exit rule.
     // False (nothing drawn) where the emulation needs eye coordinates
     // (lighting, fog, clip planes) or an end lies behind the eye: the
-    // emulation's own lines then.
+    // emulation's own lines then. At a drawing scale the band is one window
+    // pixel across, the scale's device pixels: as thick on the screen.
     sendLinesAsBands: function(count) {
       if (GLEmulation.lightingEnabled || GLEmulation.fogEnabled ||
           GLEmulation.clipPlaneEnabled.indexOf(true) >= 0)
@@ -241,7 +271,7 @@ var LibraryPelkGL = {
       for (var a = 0, b = 1; b < count; a += 2, b += 2) {
         // Half a pixel either side across the line's minor axis.
         var xMajor = Math.abs(ends[4 * b] - ends[4 * a]) >= Math.abs(ends[4 * b + 1] - ends[4 * a + 1]);
-        var ox = xMajor ? 0 : 0.5, oy = xMajor ? 0.5 : 0;
+        var ox = xMajor ? 0 : 0.5 * PelkGL.scale[0], oy = xMajor ? 0.5 * PelkGL.scale[1] : 0;
         corner(a, -ox, -oy); corner(b, -ox, -oy); corner(b, ox, oy);
         corner(a, -ox, -oy); corner(b, ox, oy); corner(a, ox, oy);
       }
@@ -360,6 +390,24 @@ var LibraryPelkGL = {
     PelkGL.addVertex({{{ makeGetValue('p', '0', 'float') }}}, {{{ makeGetValue('p', '4', 'float') }}}, 0, 1);
   },
 
+  // In window pixels, as the viewer gives them: WebGL gets them scaled.
+  glViewport: function(x, y, width, height) {
+    PelkGL.viewport = [x, y, width, height];
+    GLctx.viewport.apply(GLctx, PelkGL.scaled(PelkGL.viewport));
+  },
+  glScissor: function(x, y, width, height) {
+    PelkGL.scissor = [x, y, width, height];
+    GLctx.scissor.apply(GLctx, PelkGL.scaled(PelkGL.scissor));
+  },
+  glLineWidth: function(width) {
+    PelkGL.lineWidth = width;
+    GLctx.lineWidth(width * PelkGL.scale[1]);
+  },
+  glPointSize: function(size) {
+    PelkGL.pointSize = size;
+    GLEmulation.pointSize = size * PelkGL.scale[1];
+  },
+
   glShadeModel: function(mode) {
     if (mode == 0x1D00 /* GL_FLAT */) PelkGL.flat = true;
     else if (mode == 0x1D01 /* GL_SMOOTH */) PelkGL.flat = false;
@@ -434,6 +482,9 @@ var LibraryPelkGL = {
           ', which PelkGLChecked does not list: check it against library_glemu.js and list it there.');
   }
 })();
+
+// The page tells the drawing buffer's scale through the module.
+LibraryPelkGL.$PelkGL__postset = 'Module["setDrawingScale"] = function(sx, sy) { PelkGL.setDrawingScale(sx, sy); };';
 
 autoAddDeps(LibraryPelkGL, '$PelkGL');
 mergeInto(LibraryManager.library, LibraryPelkGL);

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "browser/browser_session.h"
+#include "in_each_engine.h"
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
 #include "shared/layouts.h"
 #include "support/png.h"
 #include "support/timing.h"
-
-// Parameters as CTest's names show them.
-void PrintTo(Platform p, std::ostream* out) { *out << platformName(p); }
 
 namespace {
 
@@ -33,17 +31,6 @@ int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
         n += !near(a[i], b[i], 0);
     return n;
 }
-
-// A test that runs once in each engine; its name ends in the engine's.
-class InEachEngine : public ::testing::TestWithParam<Platform> {};
-
-std::string engineName(const ::testing::TestParamInfo<Platform>& info)
-{
-    return platformName(info.param);
-}
-
-#define IN_EACH_ENGINE(suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
 
 // The page as a citizen of the browser: its title, the canvas with the
 // keyboard, every request answered (the favicon is in the page), nothing
