@@ -3,7 +3,7 @@
 # Builds pelk-viewer and runs its tests through CTest. The tests start the
 # X servers and the window managers they need themselves.
 #
-#   ./test.sh              the native suite (a minute or two)
+#   ./test.sh              the style checks, then the native suite (a minute or two)
 #   ./test.sh --windows    also the Windows build, tested under Wine
 #   ./test.sh --arm64      also the arm64 build and .deb, tested under qemu
 #   ./test.sh --desktops   also the matrix of Linux desktops, X11 and Wayland
@@ -16,36 +16,59 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-windows=false
-arm64=false
-desktops=false
-drivers=false
-web=false
+# What runs after the native suite, a row each, in the order it runs: its
+# name (the option --NAME, and its stage's), when (ci: always under
+# CI=true; option: where asked for), the parts of scripts/lib.sh whose
+# packages it needs (a comma between two), and its command; an option's
+# command also gets ctest's arguments. The checks' clang part brings CI's
+# clang build with it.
+stages=(
+    # name    when    parts          command
+    "checks   ci      clang,checks   scripts/ci-checks"
+    "package  ci      package        scripts/test-package"
+    "desktops option  desktops       scripts/test-desktops"
+    "drivers  option  drivers        scripts/test-drivers"
+    "windows  option  windows        scripts/test-windows"
+    "arm64    option  arm64          scripts/test-arm64"
+    "web      option  web            scripts/test-web"
+)
+# fields ROW: the row's name, when and parts in $name, $when and $needs,
+# its command in the array $command.
+fields() {
+    read -r name when needs _ <<<"$1"
+    read -ra command <<<"$1"
+    command=("${command[@]:3}")
+}
+declare -A asked=()
 ctest_args=()
 for arg in "$@"; do
-    case $arg in
-    --windows) windows=true ;;
-    --arm64) arm64=true ;;
-    --desktops) desktops=true ;;
-    --drivers) drivers=true ;;
-    --web) web=true ;;
-    --all) windows=true arm64=true desktops=true drivers=true web=true ;;
-    *) ctest_args+=("$arg") ;;
-    esac
+    option=false
+    for row in "${stages[@]}"; do
+        fields "$row"
+        if [[ $when == option && ($arg == "--$name" || $arg == --all) ]]; then
+            asked[$name]=true
+            option=true
+        fi
+    done
+    $option || ctest_args+=("$arg")
+done
+chosen=()
+for row in "${stages[@]}"; do
+    fields "$row"
+    if [[ ($when == ci && ${CI:-} == true) || -n ${asked[$name]:-} ]]; then
+        chosen+=("$row")
+    fi
 done
 
-# Everything the chosen suites need, in one apt round before any build.
+# Everything the chosen stages need, in one apt round before any build.
 # shellcheck source=scripts/lib.sh
 . scripts/lib.sh
-# CI also builds with clang and runs the checks; a newcomer's run builds
-# with clang where it is installed.
 parts=(native)
-[[ ${CI:-} == true ]] && parts+=(clang checks package)
-$desktops && parts+=(desktops)
-$drivers && parts+=(drivers)
-$windows && parts+=(windows)
-$arm64 && parts+=(arm64)
-$web && parts+=(web)
+for row in "${chosen[@]}"; do
+    fields "$row"
+    IFS=, read -ra more <<<"$needs"
+    parts+=("${more[@]}")
+done
 started=$SECONDS
 stage_start=$SECONDS
 stage_done() {  # stage_done NAME: how long the stage that just ended took
@@ -54,6 +77,24 @@ stage_done() {  # stage_done NAME: how long the stage that just ended took
 }
 ensure_parts "${parts[@]}"
 stage_done "packages (${parts[*]})"
+
+# The style checks, seconds each, where their tools are installed (under
+# CI=true, scripts/ci-checks runs them with the analysers). Each names
+# the command that mends what it finds.
+if [[ ${CI:-} != true ]]; then
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        for check in format:clang-format shell:shellcheck subjects:git; do
+            if command -v "${check#*:}" >/dev/null; then
+                quietly "the ${check%%:*} check" "check_${check%%:*}"
+            else
+                echo "${check#*:} is not installed: the ${check%%:*} check is left out (CI runs it)."
+            fi
+        done
+    else
+        echo "Not a git checkout: the style checks are left out."
+    fi
+    stage_done "style"
+fi
 
 jobs=$(nproc)
 # The native preset's tree, build/ (CMakePresets.json): each other suite
@@ -71,29 +112,9 @@ fi
 ctest --preset native -j"$jobs" "${ctest_args[@]}"
 stage_done "native suite"
 
-if [[ ${CI:-} == true ]]; then
-    scripts/ci-checks
-    stage_done "checks"
-    scripts/test-package
-    stage_done "package"
-fi
-if $desktops; then
-    scripts/test-desktops "${ctest_args[@]}"
-    stage_done "desktops"
-fi
-if $drivers; then
-    scripts/test-drivers "${ctest_args[@]}"
-    stage_done "drivers"
-fi
-if $windows; then
-    scripts/test-windows "${ctest_args[@]}"
-    stage_done "windows"
-fi
-if $arm64; then
-    scripts/test-arm64 "${ctest_args[@]}"
-    stage_done "arm64"
-fi
-if $web; then
-    scripts/test-web "${ctest_args[@]}"
-    stage_done "web"
-fi
+for row in "${chosen[@]}"; do
+    fields "$row"
+    [[ $when == ci ]] || command+=("${ctest_args[@]}")
+    "${command[@]}"
+    stage_done "$name"
+done

@@ -4,7 +4,9 @@
 // a second beside a plain WebGL page sending the same triangles
 // (web_calibration.html) and an empty page, and the main thread's time a
 // frame; in Chromium at full speed and with the CPU slowed 4x as Lighthouse
-// slows it for a phone (Firefox and WebKit have no such throttle); then
+// slows it for a phone (Firefox and WebKit have no such throttle), each on
+// a screen of devicePixelRatio 1 and of the page's cap (its drawing buffer
+// then that many times larger each way); then
 // Lighthouse's scores for the page on a phone and on a desktop. Chromium,
 // Firefox and WebKitGTK run headed on the display they are given (DISPLAY).
 // A measurement: it prints what it saw, and ends with status 1 where the
@@ -28,11 +30,16 @@ const chosen = process.argv.length > 5 ? process.argv.slice(5) : [...Object.keys
 
 // Chromium's CPU slowdowns measured: 4 is Lighthouse's for a mid-range phone.
 const chromiumRates = [1, 4];
-// What each engine is measured under, one run of the pages each: its
-// settings and how they are named in the tables. A further setting is one
-// more field, its values crossed with these.
-const runsOf = (name) => (name === 'chromium' ? chromiumRates : [1]).map((cpu) => ({cpu}));
-const runName = (run) => run.cpu + 'x';
+// What each engine is measured under, one run of the pages each: the CPU's
+// slowdown and the screen's devicePixelRatio, 1 and the page's cap
+// (Chromium alone has either: its emulation), each crossed with the other;
+// and how a run is named in the tables. A further setting is one more
+// field, its values crossed with these.
+const runsOf = (name, cap) => (name === 'chromium' ? [1, cap] : [1])
+    .flatMap((ratio) => (name === 'chromium' ? chromiumRates : [1]).map((cpu) => ({cpu, ratio})));
+const runHeads = ['CPU', 'ratio'];
+const runColumns = (run) => [run.cpu + 'x', String(run.ratio)];
+const runName = (run) => `${run.cpu}x, ratio ${run.ratio}`;
 // The page against the calibration, engine by engine: its main thread's
 // (Chromium's) and its script's time a frame at most these times the
 // calibration's, and its frames a second at least this share of the
@@ -202,7 +209,7 @@ async function inTurns(engine, pages, cdp) {
 
 const fixed = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 
-async function measure(name, pages, rows, ratios) {
+async function measure(name, pages, rows, results) {
   const engine = engines[name]();
   await engine.start([]);
   try {
@@ -223,20 +230,29 @@ async function measure(name, pages, rows, ratios) {
 
     const cdp = engine.page && name === 'chromium' ? await engine.page.createCDPSession() : null;
     if (cdp) await cdp.send('Performance.enable');
-    for (const run of runsOf(name)) {
-      if (cdp) await cdp.send('Emulation.setCPUThrottlingRate', {rate: run.cpu});
-      const {drawn, ticks, viewer, calibration, ratio} = await inTurns(engine, pages, cdp);
-      const cleared = rates(await frames(engine, pages.calibration + '?clear', cdp));
+    // The screen's ratio: 1, and the most the page's buffer follows (its
+    // toolkit's own constant), which the calibration's buffer follows too.
+    const cap = await engine.evaluate('GLUTX.maxPixelRatio');
+    const calibration = `${pages.calibration}?cap=${cap}`;
+    for (const run of runsOf(name, cap)) {
+      if (cdp) {
+        await cdp.send('Emulation.setDeviceMetricsOverride',
+                       {width: 0, height: 0, deviceScaleFactor: run.ratio, mobile: false});
+        await cdp.send('Emulation.setCPUThrottlingRate', {rate: run.cpu});
+      }
+      const {drawn, ticks, viewer, calibration: plain, ratio} =
+          await inTurns(engine, {viewer: pages.viewer, calibration}, cdp);
+      const cleared = rates(await frames(engine, calibration + '&clear', cdp));
       const empty = rates(await frames(engine, pages.empty, cdp), false);
       console.log(`${engine.version} at ${runName(run)}: ${drawn} frames drawn of ${ticks} ` +
                   `animation frames over ${seconds} s: ${(drawn / ticks).toFixed(4)} ` +
                   `(budget at least 0.99)`);
-      rows.push([engine.version, runName(run),
-                 ...[viewer, calibration, cleared, empty].map((f) => fixed(f.perSecond, 1)),
-                 ...[viewer, calibration, cleared, empty].map((f) => fixed(f.mainMs, 2)),
-                 ...[viewer, calibration].map((f) => fixed(f.scriptMs, 2)),
+      rows.push([engine.version, ...runColumns(run),
+                 ...[viewer, plain, cleared, empty].map((f) => fixed(f.perSecond, 1)),
+                 ...[viewer, plain, cleared, empty].map((f) => fixed(f.mainMs, 2)),
+                 ...[viewer, plain].map((f) => fixed(f.scriptMs, 2)),
                  frame.reduce((n, d) => n + d.count, 0) + ' in ' + frame.length]);
-      ratios.push({engine: name, version: engine.version, run, ratio});
+      results.push({engine: name, version: engine.version, run, ratio});
     }
   } finally {
     await engine.end();
@@ -245,12 +261,13 @@ async function measure(name, pages, rows, ratios) {
 
 // The ratios' table (each the median of its rounds, and their least and
 // most), each against its goal; the goals missed.
-function judge(ratios) {
+function judge(results) {
   const missed = [];
   const shown = (r) => (Number.isFinite(r.median) ?
                         `${fixed(r.median, 2)} (${fixed(r.least, 2)}-${fixed(r.most, 2)})` : '-');
-  const rows = [['engine', 'CPU', ...Object.values(goalNames).map((g) => g + ': page / calibration'), 'goal']];
-  for (const {engine, version, run, ratio} of ratios) {
+  const rows = [['engine', ...runHeads, ...Object.values(goalNames).map((g) => g + ': page / calibration'),
+                 'goal']];
+  for (const {engine, version, run, ratio} of results) {
     const goal = goals[engine] || {};
     const verdicts = Object.keys(goal).map((key) => {
       const value = ratio[key].median;
@@ -259,7 +276,7 @@ function judge(ratios) {
       return `${goalNames[key]} ${key === 'frames' ? 'at least' : 'at most'} ${goal[key]}: ` +
              (met ? 'met' : 'missed');
     });
-    rows.push([version, runName(run), ...Object.keys(goalNames).map((key) => shown(ratio[key])),
+    rows.push([version, ...runColumns(run), ...Object.keys(goalNames).map((key) => shown(ratio[key])),
                verdicts.join('; ')]);
   }
   table(rows);
@@ -348,19 +365,19 @@ async function main() {
     calibration: at(other, 'calibration.html'), empty: at(other, 'empty.html'),
     frameFile: path.join(others, 'frame.json'),
   };
-  const rows = [['engine', 'CPU', 'frames/s: page', 'calibration', 'cleared', 'empty',
+  const rows = [['engine', ...runHeads, 'frames/s: page', 'calibration', 'cleared', 'empty',
                  'main thread ms/frame: page', 'calibration', 'cleared', 'empty',
                  'script ms/frame: page', 'calibration', 'vertices in draw calls']];
-  const ratios = [];
+  const results = [];
   let missed = [];
   try {
-    for (const name of chosen.filter((n) => n in engines)) await measure(name, pages, rows, ratios);
+    for (const name of chosen.filter((n) => n in engines)) await measure(name, pages, rows, results);
     if (rows.length > 1) {
       console.log(`Frames a second (${frameBudget}), and the time a frame of the main thread ` +
                   '(Chromium\'s TaskDuration) and of the animation-frame callbacks:');
       table(rows);
       console.log('The page against the calibration (budget: the goals):');
-      missed = judge(ratios);
+      missed = judge(results);
     }
     viewer.state.before = '';
     if (chosen.includes('lighthouse')) await lighthouse(pages.viewer);

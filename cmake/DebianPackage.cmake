@@ -27,12 +27,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # Debian ships manual pages and changelogs compressed; -n keeps the archive
-# reproducible.
+# reproducible. The page names this build's version.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+pelk_manual_page(${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1)
 set(manpage ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1.gz)
 add_custom_command(OUTPUT ${manpage}
-    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/docs/pelk-viewer.1 > ${manpage}
-    DEPENDS docs/pelk-viewer.1
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1 > ${manpage}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1
     COMMENT "Compressing the manual page")
 add_custom_target(manpage ALL DEPENDS ${manpage})
 install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -47,15 +48,64 @@ foreach(size 48 128 256)
     install(FILES data/icons/${size}x${size}/pelk-viewer.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-# AppStream wants the screenshot on the web: where the project publishes
-# docs/screenshot.png.
-set(PELK_SCREENSHOT_URL "https://pelk-viewer.localhost/screenshot.png" CACHE STRING
-    "Web address of docs/screenshot.png, for the AppStream metadata")
+# The software centre's description (AppStream). Its id is the project's
+# domain reversed, then "viewer": with the default pelk-viewer.org,
+# org.pelk_viewer.viewer. A homepage and a screenshot (docs/screenshot.png
+# where it is published) only where their addresses are given: no
+# placeholder goes into the package. Its releases are CHANGELOG.md's.
+set(PELK_APPSTREAM_DOMAIN "pelk-viewer.org" CACHE STRING
+    "Domain whose reverse begins the AppStream id (\"example.org\": org.example.viewer)")
+set(PELK_HOMEPAGE_URL "" CACHE STRING "Web address of the project's home page, for the AppStream data")
+set(PELK_SCREENSHOT_URL "" CACHE STRING "Web address of docs/screenshot.png, for the AppStream data")
+# A build folder configured before kept the placeholder that was once the default.
+if(PELK_SCREENSHOT_URL STREQUAL "https://pelk-viewer.localhost/screenshot.png")
+    set_property(CACHE PELK_SCREENSHOT_URL PROPERTY VALUE "")
+endif()
+if(NOT PELK_APPSTREAM_DOMAIN MATCHES "^[a-z][a-z0-9-]*(\\.[a-z][a-z0-9-]*)+$")
+    message(FATAL_ERROR "PELK_APPSTREAM_DOMAIN must be a domain of lower-case labels, "
+        "each beginning with a letter: ${PELK_APPSTREAM_DOMAIN}")
+endif()
+string(REPLACE "." ";" labels ${PELK_APPSTREAM_DOMAIN})
+list(REVERSE labels)
+string(REPLACE ";" "." appstream_id "${labels}")
+string(REPLACE "-" "_" appstream_id "${appstream_id}.viewer")
+foreach(url PELK_HOMEPAGE_URL PELK_SCREENSHOT_URL)
+    if(NOT ${url} STREQUAL "" AND NOT ${url} MATCHES "^https?://[^ <>\"&]+$")
+        message(FATAL_ERROR "${url} must be a web address, https://... with no blank, "
+            "quote, <, > or &: ${${url}}")
+    endif()
+endforeach()
+set(appstream_homepage "")
+if(PELK_HOMEPAGE_URL)
+    set(appstream_homepage "\n  <url type=\"homepage\">${PELK_HOMEPAGE_URL}</url>")
+endif()
+set(appstream_screenshots "")
+if(PELK_SCREENSHOT_URL)
+    set(appstream_screenshots "
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The two copies of the model on the white background</caption>
+      <image>${PELK_SCREENSHOT_URL}</image>
+    </screenshot>
+  </screenshots>")
+endif()
+include(cmake/Changelog.cmake)
+pelk_read_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release)
+set(appstream_releases "")
+math(EXPR last "${release_count} - 1")
+foreach(i RANGE 0 ${last})
+    foreach(part month day)
+        if(release_${i}_${part} LESS 10)
+            set(release_${i}_${part} 0${release_${i}_${part}})
+        endif()
+    endforeach()
+    string(APPEND appstream_releases "\n    <release version=\"${release_${i}_version}\" "
+        "date=\"${release_${i}_year}-${release_${i}_month}-${release_${i}_day}\"/>")
+endforeach()
 configure_file(data/pelk-viewer.metainfo.xml.in pelk-viewer.metainfo.xml @ONLY)
 # Named after the component's id, as AppStream looks it up.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.metainfo.xml
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
-    RENAME localhost.pelk_viewer.viewer.metainfo.xml)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ${appstream_id}.metainfo.xml)
 
 # The package's maintainer signs its changelog too. Written to a file that
 # changes only with the value, so the changelog is made again when it does.
@@ -69,8 +119,7 @@ set(package_contact_file ${CMAKE_CURRENT_BINARY_DIR}/package-contact.txt)
 file(GENERATE OUTPUT ${package_contact_file} CONTENT "${PELK_PACKAGE_CONTACT}")
 set(debian_revision 1)
 
-# CHANGELOG.md begins with this release; the Debian changelog is made from it.
-include(cmake/Changelog.cmake)
+# CHANGELOG.md's newest release is this one; the Debian changelog is made from it.
 pelk_release_epoch(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release_epoch)
 
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
@@ -84,18 +133,24 @@ add_custom_command(OUTPUT ${docs}/copyright
 add_custom_command(OUTPUT ${docs}/changelog.Debian.gz ${docs}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
         -DOUTPUT=${docs}/changelog.Debian -DPACKAGE=${PROJECT_NAME} -DREVISION=${debian_revision}
-        -DMAINTAINER_FILE=${package_contact_file}
+        -DMAINTAINER_FILE=${package_contact_file} -DVERSION_FILE=${pelk_version_file}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian-changelog.cmake
     COMMAND ${GZIP_EXECUTABLE} -9nf ${docs}/changelog.Debian
     COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md > ${docs}/changelog.gz
     DEPENDS CHANGELOG.md cmake/Changelog.cmake cmake/debian-changelog.cmake ${package_contact_file}
+        ${pelk_version_file}
     COMMENT "Writing the Debian changelog from CHANGELOG.md")
 add_custom_target(package_docs ALL
     DEPENDS ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz)
 install(FILES ${docs}/copyright ${docs}/changelog.Debian.gz ${docs}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+# Its one override is for a changelog of one entry (the first release's):
+# once there are more (a later release, a build between releases), lintian
+# has nothing to override and the file is left out.
+if(release_count EQUAL 1 AND NOT pelk_commit)
+    install(FILES packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+endif()
 
 # cpack -G DEB: a Debian package whose Depends dpkg-shlibdeps computes
 # from the libraries the viewer links.

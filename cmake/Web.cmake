@@ -60,5 +60,5 @@ install(FILES
     DESTINATION .)
 set(CPACK_PACKAGE_NAME pelk-viewer)
 set(CPACK_PACKAGE_VENDOR "pelk-viewer developers")
-set(CPACK_PACKAGE_FILE_NAME pelk-viewer-${PROJECT_VERSION}-web)
+set(CPACK_PACKAGE_FILE_NAME pelk-viewer-${pelk_version}-web)
 set(CPACK_GENERATOR ZIP)

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # pelk-viewer.exe's resources (data/windows/pelk-viewer.rc): the icon, the
 # version information and the manifest. What the version information says
-# comes from project() and LICENSE, so that it is written down once.
+# comes from project(), the build's version (cmake/Version.cmake) and
+# LICENSE, so that it is written down once. Its numbers are project()'s and
+# a fourth that puts a build between releases after the last one.
 enable_language(RC)
 
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_name LIMIT_COUNT 1)
@@ -14,11 +16,12 @@ foreach(text licence_name copyright authors)
 endforeach()
 set(resources_header ${CMAKE_CURRENT_BINARY_DIR}/resources/pelk_resources.h)
 file(GENERATE OUTPUT ${resources_header} CONTENT "\
-// Made by CMake from project() and LICENSE, for data/windows/pelk-viewer.rc.
+// Made by CMake from project(), the version and LICENSE, for data/windows/pelk-viewer.rc.
 #define PELK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}
 #define PELK_VERSION_MINOR ${PROJECT_VERSION_MINOR}
 #define PELK_VERSION_PATCH ${PROJECT_VERSION_PATCH}
-#define PELK_VERSION \"${PROJECT_VERSION}\"
+#define PELK_VERSION_TWEAK ${pelk_version_tweak}
+#define PELK_VERSION \"${pelk_version}\"
 #define PELK_NAME \"${PROJECT_NAME}\"
 #define PELK_FILE_NAME \"$<TARGET_FILE_NAME:pelk-viewer>\"
 #define PELK_DESCRIPTION \"${PROJECT_DESCRIPTION}\"

@@ -10,22 +10,24 @@ configure_file(data/windows/README.txt ${docs}/README.txt @ONLY NEWLINE_STYLE CR
 configure_file(LICENSE ${docs}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
 # The manual page's Windows text: the register "windows" leaves out what only
-# X11 has (its options, DISPLAY) and puts in what Windows changes.
+# X11 has (its options, DISPLAY) and puts in what Windows changes. The page
+# names this build's version.
 find_program(GROFF_EXECUTABLE groff REQUIRED)
+pelk_manual_page(${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1)
 set(manual ${docs}/pelk-viewer.txt)
 add_custom_command(OUTPUT ${manual}
     COMMAND ${GROFF_EXECUTABLE} -rwindows=1 -t -man -Tascii -P-cbou
-        ${CMAKE_CURRENT_SOURCE_DIR}/docs/pelk-viewer.1 > ${manual}.lf
+        ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1 > ${manual}.lf
     COMMAND ${CMAKE_COMMAND} -DINPUT=${manual}.lf -DOUTPUT=${manual}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
-    DEPENDS docs/pelk-viewer.1 cmake/crlf.cmake
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pelk-viewer.1 cmake/crlf.cmake
     COMMENT "Writing the manual as text for Windows")
 add_custom_target(manual ALL DEPENDS ${manual})
 install(FILES ${docs}/README.txt ${manual} ${docs}/LICENSE.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME pelk-viewer)
 set(CPACK_PACKAGE_VENDOR "pelk-viewer developers")
-set(CPACK_PACKAGE_FILE_NAME pelk-viewer-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME pelk-viewer-${pelk_version}-win64)
 set(CPACK_STRIP_FILES ON)
 # CPack's own ZIP generator writes the packer's user and local time into
 # the zip: it is packed by cmake/windows-zip.cmake instead.
@@ -35,7 +37,7 @@ set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-zip.
 # The folder in the zip gets the same mode under any umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Read by cpack itself: the times in the zip are the last commit's.
+# Read by cpack itself: the times in the zip are the commit's (a release's: its day).
 include(cmake/Changelog.cmake)
 pelk_release_epoch(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release_epoch)
 configure_file(cmake/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)

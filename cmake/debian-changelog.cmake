@@ -1,12 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Writes the Debian changelog of the package from CHANGELOG.md: one entry per
 # release, with the Debian revision, signed by the package's maintainer and
-# dated on the release's day.
+# dated on the release's day. A build between releases opens with an entry
+# of its own version, with what CHANGELOG.md has gathered under
+# "## Unreleased", dated at its commit.
 # cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=FILE -DPACKAGE=NAME -DREVISION=N
-#       -DMAINTAINER_FILE=FILE -P debian-changelog.cmake
-# where FILE holds the maintainer as "Name <address>".
+#       -DMAINTAINER_FILE=FILE -DVERSION_FILE=FILE -P debian-changelog.cmake
+# where MAINTAINER_FILE holds the maintainer as "Name <address>", and
+# VERSION_FILE is the build's version.cmake (made by CMakeLists.txt).
 cmake_policy(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake)
+include(${VERSION_FILE})
 
 file(READ "${MAINTAINER_FILE}" MAINTAINER)
 string(STRIP "${MAINTAINER}" MAINTAINER)
@@ -14,10 +18,36 @@ if(NOT MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
     message(FATAL_ERROR "the package's maintainer must read \"Name <address>\": ${MAINTAINER}")
 endif()
 
+# append_items(LIST): the item lines of an entry, as Debian writes them.
+function(append_items list)
+    foreach(line IN LISTS ${list})
+        if(line MATCHES "^- ")
+            string(REGEX REPLACE "^- " "  * " line "${line}")
+        else()
+            string(REGEX REPLACE "^  " "    " line "${line}")
+        endif()
+        string(LENGTH "${line}" length)
+        if(length GREATER 80)
+            message(FATAL_ERROR "${CHANGELOG}: Debian changelog lines stay within 80 columns: ${line}")
+        endif()
+        string(APPEND text "${line}\n")
+    endforeach()
+    set(text "${text}" PARENT_SCOPE)
+endfunction()
+
 pelk_read_changelog("${CHANGELOG}" release)
 set(weekdays Thu Fri Sat Sun Mon Tue Wed)  # 1970-01-01 was a Thursday
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(text "")
+if(pelk_commit)
+    string(SUBSTRING ${pelk_commit} 0 12 commit)
+    string(APPEND text "${PACKAGE} (${pelk_version}-${REVISION}) unstable; urgency=medium\n\n"
+        "  * A build between releases, from git commit ${commit}.\n")
+    append_items(release_unreleased_lines)
+    set(ENV{SOURCE_DATE_EPOCH} ${pelk_commit_epoch})
+    string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    string(APPEND text "\n -- ${MAINTAINER}  ${date}\n\n")
+endif()
 math(EXPR last "${release_count} - 1")
 foreach(i RANGE 0 ${last})
     pelk_days_from_civil(${release_${i}_year} ${release_${i}_month} ${release_${i}_day} days)
@@ -32,18 +62,7 @@ foreach(i RANGE 0 ${last})
     endif()
 
     string(APPEND text "${PACKAGE} (${release_${i}_version}-${REVISION}) unstable; urgency=medium\n\n")
-    foreach(line IN LISTS release_${i}_lines)
-        if(line MATCHES "^- ")
-            string(REGEX REPLACE "^- " "  * " line "${line}")
-        else()
-            string(REGEX REPLACE "^  " "    " line "${line}")
-        endif()
-        string(LENGTH "${line}" length)
-        if(length GREATER 80)
-            message(FATAL_ERROR "${CHANGELOG}: Debian changelog lines stay within 80 columns: ${line}")
-        endif()
-        string(APPEND text "${line}\n")
-    endforeach()
+    append_items(release_${i}_lines)
     string(APPEND text "\n -- ${MAINTAINER}  ${weekday}, ${day} ${month} ${release_${i}_year} 00:00:00 +0000\n")
     if(i LESS last)
         string(APPEND text "\n")

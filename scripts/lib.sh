@@ -12,12 +12,14 @@ packages_build=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri)
 packages_headless=(xvfb x11-utils imagemagick)
 # The native suite, and what its tests only check is there (they install nothing).
 # nlohmann-json3-dev: the browsers' session, which its builds compile where node is there.
+# x11-xkb-utils: setxkbmap, for the keyboard layouts of every session on an X server.
+# gpg and its agent: the release's test signs with a key of its own.
 packages_native=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox apitrace dpkg-dev
     file man-db lintian git desktop-file-utils appstream libglib2.0-bin x11-utils icoutils
-    python3-debian imagemagick nlohmann-json3-dev)
+    python3-debian imagemagick nlohmann-json3-dev x11-xkb-utils gpg gpg-agent)
 packages_clang=(clang)
 packages_checks=(clang clang-tidy clang-format cppcheck valgrind shellcheck libclang-rt-14-dev llvm-14)
-packages_package=(dpkg-dev lintian git)
+packages_package=(dpkg-dev lintian git appstream)
 packages_icons=(libx11-dev xvfb imagemagick icoutils)
 packages_record=(libx11-dev xvfb xdotool imagemagick)
 packages_bench=(libx11-dev libxtst-dev libxrandr-dev libgtest-dev xvfb)
@@ -39,8 +41,12 @@ packages_windows=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 "${packag
 # into it. ensure-packages adds the architecture to dpkg first.
 packages_arm64=(crossbuild-essential-arm64 libglut-dev:arm64 libglu1-mesa-dev:arm64
     libgl1-mesa-dri:arm64 libx11-dev:arm64 apitrace-tracers:arm64 qemu-user-static)
-# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox.
-packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox)
+# The conformance kit: built on the tests' libraries, runs a build on Xvfb and openbox,
+# under each keyboard layout setxkbmap sets.
+packages_conformance=(libgtest-dev libx11-dev libxtst-dev libxrandr-dev xvfb openbox x11-xkb-utils)
+# The end-to-end suite against an installed viewer (scripts/test-installed e2e):
+# the kit's, and apitrace for its trace of the GL calls.
+packages_e2e=("${packages_conformance[@]}" apitrace)
 packages_fresh_machine=(debootstrap)
 # emscripten and the browsers are heavy: --no-install-recommends (as
 # ensure-packages installs) leaves out nothing the page or its tests use.
@@ -114,6 +120,16 @@ stale_overrides() {
     grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
+# copy_of_the_tree DIR: the project's own files (scripts/tree-files: no
+# build tree's) and the git metadata, from the tree's top into DIR, for a
+# build elsewhere that gives the same bytes (its version and times come
+# from the commit).
+copy_of_the_tree() {
+    local listing
+    listing=$(scripts/tree-files) || return
+    printf '%s\n' "$listing" .git | tar -c --verbatim-files-from -T - | tar -x -C "$1"
+}
+
 # build_web WERROR: the page, with emscripten, in build/web (the web preset).
 build_web() {
     emcmake cmake --preset web -DPELK_WARNINGS_AS_ERRORS="$1" &&
@@ -163,6 +179,76 @@ clang_configure() {
 }
 clang_build() {
     clang_configure && cmake --build --preset clang -j"$(nproc)"
+}
+
+# The style checks, seconds each: ./test.sh runs them where their tools are
+# installed, scripts/ci-checks always. Each fails naming what it found and
+# the command that mends it.
+# The folders of the C++ sources, for these and for the analysers.
+cpp_dirs=(src web tests bench tools)
+
+# cpp_sources: the C++ files of those folders, one a line.
+cpp_sources() { git ls-files "${cpp_dirs[@]/%//*.cpp}" "${cpp_dirs[@]/%//*.h}"; }
+
+# shell_files: every shell file, one a line: *.sh, and files whose first
+# line names bash or sh.
+shell_files() {
+    local file
+    while IFS= read -r file; do
+        [[ $file == *.sh ]] || head -n 1 "$file" | grep -Eq '^#!.*\b(ba)?sh\b' ||
+            [[ $file == scripts/lib.sh ]] || continue
+        echo "$file"
+    done < <(git ls-files)
+}
+
+# check_format: the C++ sources as .clang-format lays them out.
+check_format() {
+    local files out
+    mapfile -t files < <(cpp_sources)
+    ((${#files[@]})) || { echo "no C++ sources found"; return 1; }  # else it reads standard input
+    out=$(clang-format --dry-run -Werror "${files[@]}" 2>&1) && return 0
+    echo "$out"
+    mapfile -t files < <(sed -nE 's/^([^: ]+):[0-9]+:[0-9]+: (error|warning):.*/\1/p' <<<"$out" | sort -u)
+    echo "Not laid out as .clang-format says. Mend: clang-format -i ${files[*]}"
+    return 1
+}
+
+# check_shell: shellcheck over every shell file.
+check_shell() {
+    local files out
+    mapfile -t files < <(shell_files)
+    ((${#files[@]})) || { echo "no shell files found"; return 1; }
+    if out=$(shellcheck -x -f gcc "${files[@]}" 2>&1); then
+        echo "shellcheck: ${#files[@]} files clean"
+        return 0
+    fi
+    echo "$out"
+    mapfile -t files < <(sed -nE 's/^([^: ]+):[0-9]+:[0-9]+: .*/\1/p' <<<"$out" | sort -u)
+    echo "Mend: shellcheck -x -f diff ${files[*]} | git apply (what it can mend itself); the rest by" \
+        "hand, as https://www.shellcheck.net/wiki/SCNNNN says of each"
+    return 1
+}
+
+# check_subjects: every commit's subject since the habit began (this
+# commit, the last before it) at most 72 characters, the detail in its
+# body, so that git log --oneline reads. Where the history does not reach
+# back to it (a shallow clone, a tarball), nothing to check, and it says so:
+# a CI service's shallow checkout is no fault of the tree's.
+subjects_since=bdd7edfbf7c019f0a9f515b1583fad49a27e7ae7
+check_subjects() {
+    local LC_ALL=C.UTF-8 hash subject long=()
+    if ! git merge-base --is-ancestor "$subjects_since" HEAD 2>/dev/null; then
+        echo "no history back to ${subjects_since:0:7}: the commit subjects are not checked"
+        return 0
+    fi
+    while IFS=$'\t' read -r hash subject; do
+        ((${#subject} <= 72)) || long+=("$hash ${#subject}: $subject")
+    done < <(git log --format='%h%x09%s' "$subjects_since..HEAD")
+    ((${#long[@]})) || return 0
+    printf '%s\n' "${long[@]}"
+    echo "Commit subjects over 72 characters: the detail goes into the body." \
+        "Mend: git rebase -i ${subjects_since:0:7}, reword each."
+    return 1
 }
 
 # "ON" where warnings are errors (CI=true), "OFF" elsewhere: the value of

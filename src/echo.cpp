@@ -20,6 +20,9 @@ constexpr std::size_t maxLine = 96;
 // on a line of its own.
 bool torn = false;
 
+// A key beyond ASCII goes out as UTF-8 (echoKeysAsUtf8()).
+bool keysAsUtf8 = false;
+
 // One write for the whole line: a reader (or a full disk) sees all of it or
 // a front part, never pieces of several.
 void writeLine(std::ostream& out, const char* text, std::size_t length)
@@ -64,6 +67,8 @@ void echoAt(std::ostream& out, const char* text, int x, int y)
 
 void prepareEcho() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
+void echoKeysAsUtf8(bool utf8) { keysAsUtf8 = utf8; }
+
 void echoLine(std::ostream& out, const char* text) { writeLine(out, text, std::strlen(text)); }
 
 const char* keyPressText(unsigned char key)
@@ -79,11 +84,16 @@ const char* keyPressText(unsigned char key)
 
 void echoPosition(std::ostream& out, unsigned char key, int x, int y)
 {
-    // The key goes out as its raw byte, whatever it is.
+    // The key goes out as its raw byte, whatever it is (a NUL too); beyond
+    // ASCII on a UTF-8 console, as the two bytes of its Latin-1 character
+    // in UTF-8.
+    const bool twoBytes = keysAsUtf8 && key >= 0x80;
+    const char first = static_cast<char>(twoBytes ? 0xc0 | key >> 6 : key);
+    const char second[2] = {static_cast<char>(0x80 | (key & 0x3f)), 0};
     char line[maxLine];
     writeFormatted(out, line,
-                   std::snprintf(line, sizeof line, "Pressed key : %c at position : (%d,%d)",
-                                 static_cast<char>(key), x, y));
+                   std::snprintf(line, sizeof line, "Pressed key : %c%s at position : (%d,%d)",
+                                 first, twoBytes ? second : "", x, y));
 }
 
 void echoLifted(std::ostream& out, unsigned char key)

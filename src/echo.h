@@ -11,6 +11,12 @@
 // one write whose outcome echoLine() sees.
 void prepareEcho();
 
+// How a key beyond ASCII goes out in its echo: as the byte the toolkit
+// gives (its Latin-1 character), or, on a console that takes UTF-8, as the
+// UTF-8 of that character. ASCII goes out the same either way. The byte
+// until told otherwise.
+void echoKeysAsUtf8(bool utf8);
+
 // Writes one echo line, `text` and a line break, in a single write, and
 // flushes it. A failed write loses that line only: the stream is made
 // usable again for the next one. Where only the front of a line got out

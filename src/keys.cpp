@@ -12,7 +12,7 @@
 
 namespace {
 
-// The ten letters that act on release and are silent on press: the
+// The letters that act on release and are silent on press: the
 // background each one sets, alpha 0 (s switches the shading instead).
 struct ActionLetter {
     unsigned char key;

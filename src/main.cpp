@@ -10,6 +10,7 @@ int main(int argc, char** argv)
 {
     prepareProcess();
     prepareEcho();
+    echoKeysAsUtf8(consoleTakesUtf8());
     openWindow(&argc, argv);
 
     glutDisplayFunc(display);

@@ -9,6 +9,12 @@
 // carry the console echo.
 void prepareProcess();
 
+// Whether the console takes UTF-8, as the user's locale says (its character
+// set), for the echo of a key beyond ASCII (echoKeysAsUtf8()). The locale
+// is only asked, never set: nothing else the viewer or its toolkit does may
+// change with it.
+bool consoleTakesUtf8();
+
 // Right after the toolkit has created the window (its context current):
 // tells the desktop which program the window belongs to, where the window
 // system has a way to say it.

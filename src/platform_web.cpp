@@ -8,6 +8,10 @@
 // The page's console panels take every byte as written: nothing to set up.
 void prepareProcess() {}
 
+// The console panel shows each byte as the Latin-1 character of that value,
+// so a key's own byte already shows as its letter there.
+bool consoleTakesUtf8() { return false; }
+
 // The page's title is the window's title; there is no desktop to tell more.
 void nameWindow() {}
 

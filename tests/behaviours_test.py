@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-# The table of tests/README.md that says where each behaviour is proven
-# holds what it says: every check it names (a function, a GoogleTest case,
-# a CTest test) is defined in the tests; every file it names as a
-# platform's caller exists and calls one of its row's checks, or holds the
-# test its cell names beside it (or is the script a CTest test of the row
-# runs); and every behaviour of the kit's column is one of the kit's.
+# The tables of tests/README.md that say where each behaviour is proven
+# hold what they say: every check they name (a function, a GoogleTest case,
+# a CTest test) is defined in the tests; every file they name as a
+# platform's caller exists and calls one of its behaviour's checks, or holds
+# the test its cell names beside it (or is the script a CTest test of the
+# behaviour runs); every behaviour of the kit's column is one of the kit's;
+# and each behaviour of a later table is one of the first's, a row to each
+# behaviour in each table, so that the tables stay one line a row.
 # Usage: behaviours_test.py SOURCE_DIR
 import re
 import sys
 from pathlib import Path
 
-from tree_check import report, section
+from tree_check import report, section, tree_files
 
 SECTION = "## Where each behaviour is proven"
 CODE = re.compile(r"`([^`]+)`")
@@ -23,9 +25,8 @@ FILE = re.compile(r"^[\w./-]+\.(cpp|h|sh|py|txt)$")
 def main():
     root = Path(sys.argv[1])
     tests = root / "tests"
-    sources = {p: p.read_text(encoding="utf-8") for p in tests.rglob("*")
-               if p.is_file() and p.suffix in (".cpp", ".h", ".sh", ".txt", ".py")
-               and "node_modules" not in p.parts}
+    sources = {root / f: (root / f).read_text(encoding="utf-8") for f in tree_files(root)
+               if f.startswith("tests/") and Path(f).suffix in (".cpp", ".h", ".sh", ".txt", ".py")}
     everything = "\n".join(sources.values())
     kit = (tests / "conformance/conformance.cpp").read_text(encoding="utf-8")
 
@@ -50,13 +51,28 @@ def main():
     table = section((tests / "README.md").read_text(encoding="utf-8"), SECTION)
     if table is None:
         return report([f"tests/README.md has no section {SECTION}"], "")
-    rows = [line for line in table.splitlines() if line.startswith("| ")]
-    header = [c.strip() for c in rows[0].strip("|").split("|")]
-    problems, callers = [], 0
+    # Each table's rows under the header above its |---| line, merged by
+    # behaviour: the first table lists them all, the later ones add columns.
+    lines = table.splitlines()
+    behaviours, header, problems = {}, [], []
+    for number, line in enumerate(lines):
+        if not line.startswith("| "):
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if number + 1 < len(lines) and lines[number + 1].startswith("|---"):
+            header, first = cells, not behaviours
+            continue
+        row = dict(zip(header, cells))
+        behaviour = row.pop("behaviour")
+        if first and behaviour in behaviours:
+            problems.append(f"{behaviour}: two rows in the first table")
+        elif not first and behaviour not in behaviours:
+            problems.append(f"{behaviour}: a row of a later table and not of the first")
+            continue
+        behaviours.setdefault(behaviour, {}).update(row)
+    callers = 0
 
-    for row in rows[1:]:
-        cells = dict(zip(header, (c.strip() for c in row.strip("|").split("|"))))
-        behaviour = cells["behaviour"]
+    for behaviour, cells in behaviours.items():
         # The row's checks: what a caller of it calls, or the test it is.
         checks = []
         for word in CODE.findall(cells["the check"]):
@@ -72,10 +88,10 @@ def main():
                 checks.append(word)
                 if not defines_ctest(word):
                     problems.append(f"{behaviour}: no CTest test {word} is registered")
-        for platform in header[2:-1]:
+        for platform in (c for c in cells if c not in ("the check", "the kit")):
             # Each file, and the tests named after it before the next file.
             files = []
-            for word in CODE.findall(cells.get(platform, "")):
+            for word in CODE.findall(cells[platform]):
                 if FILE.match(word):
                     files.append((word, []))
                 elif files:
@@ -96,7 +112,7 @@ def main():
                     match[2] != "*" and f'"{match[2]}"' not in kit):
                 problems.append(f"{behaviour}: the kit has no behaviour {word}")
 
-    return report(problems, f"{len(rows) - 1} behaviours: their checks defined, their {callers} "
+    return report(problems, f"{len(behaviours)} behaviours: their checks defined, their {callers} "
                   "callers calling them, the kit's behaviours the kit's")
 
 

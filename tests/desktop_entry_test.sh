@@ -76,12 +76,21 @@ done
 
 metainfo=("$share"/metainfo/*.xml)
 [[ ${#metainfo[@]} == 1 && -f ${metainfo[0]} ]] || fail "expected one metainfo file: ${metainfo[*]}"
-# Information (I:) and pedantic (P:) notes are allowed; warnings and errors not.
-out=$(appstreamcli validate --no-net "${metainfo[0]}" 2>&1) || fail "appstreamcli validate: $out"
-! grep -q '^[EW]:' <<<"$out" || fail "appstreamcli validate: $out"
+# Not one note, the pedantic ones too.
+out=$(appstreamcli validate --pedantic --no-net "${metainfo[0]}" 2>&1) || fail "appstreamcli validate: $out"
+! grep -q '^[EWIP]:' <<<"$out" || fail "appstreamcli validate --pedantic: $out"
 # The whole tree: the metadata, and the desktop file and icons it leads to.
-out=$(appstreamcli validate-tree --no-net "$work/staged/usr" 2>&1) || fail "appstreamcli validate-tree: $out"
-! grep -q '^ *[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
+out=$(appstreamcli validate-tree --pedantic --no-net "$work/staged/usr" 2>&1) ||
+    fail "appstreamcli validate-tree: $out"
+! grep -q '^ *[EWIP]:' <<<"$out" || fail "appstreamcli validate-tree --pedantic: $out"
+# No address in it but those the build was given (none by default): the
+# homepage's and the screenshot's; and none a placeholder, on a name kept
+# for examples and tests (localhost, example.org, .test, .invalid).
+given=$(sed -n 's/^PELK_\(HOMEPAGE\|SCREENSHOT\)_URL:STRING=//p' "$build/CMakeCache.txt" | sed '/^$/d' | sort)
+found=$(grep -oE '(https?|ftp)://[^<" ]*' "${metainfo[0]}" | sort || true)
+[[ $found == "$given" ]] || fail "the metadata's addresses are '${found//$'\n'/ }', not the ones given: '${given//$'\n'/ }'"
+placeholders=$(grep -E '^[a-z]+://([^/]*\.)?(localhost|example\.(org|com|net)|[^/]*\.test|[^/]*\.invalid)(:[0-9]+)?(/|$)' <<<"$found" || true)
+[[ -z $placeholders ]] || fail "the metadata names a placeholder: $placeholders"
 grep -q "<launchable type=\"desktop-id\">pelk-viewer.desktop</launchable>" "${metainfo[0]}" ||
     fail "the metadata does not launch pelk-viewer.desktop"
 # Every program the metadata says the package provides is in its bin/.

@@ -8,7 +8,10 @@
 # download that the docs and the scripts give is stated once, in README's
 # Quick start table, so that two figures of the same thing cannot come apart
 # (elsewhere they refer to that table; a limit, "under 2 MiB", is no figure
-# of what was measured).
+# of what was measured); and the tests' map, tests/README.md, and the
+# READMEs of its folders have no line over 200 characters, so that they
+# read in a terminal and in a diff (a long cell goes into its folder's
+# README).
 #
 # A repository path is a word of code (an inline `span` or a fenced block;
 # every word of a manual page) whose first part is an entry of the tree: at
@@ -33,22 +36,20 @@ import os
 import re
 import sys
 
+from tree_check import tree_files
+
 root = os.path.abspath(sys.argv[1])
-# The build's folder sits in the tree but is not part of it.
+# The build's folder sits in the tree but is not part of it: a path in it
+# names what a build makes.
 not_the_tree = {"build", ".git"}
+# The project's own files (no build tree's, whatever its folder is called).
+files = tree_files(root)
 # The pages of docs/, at any depth: every file but the pictures.
-pages = sorted(
-    os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "**"), recursive=True)
-    if os.path.isfile(p) and not p.endswith((".png", ".gif")))
+pages = [f for f in files if f.startswith("docs/") and not f.endswith((".png", ".gif"))]
 # Every Markdown file of the tree, and the names of all its files (a list
 # may name a source file without its folder).
-markdown = []
-names = set()
-for folder, dirs, files in os.walk(root):
-    if folder == root:
-        dirs[:] = [d for d in dirs if d not in not_the_tree]
-    markdown += [os.path.relpath(os.path.join(folder, f), root) for f in files if f.endswith(".md")]
-    names.update(files)
+markdown = [f for f in files if f.endswith(".md")]
+names = {os.path.basename(f) for f in files}
 documents = sorted(set(markdown + pages))
 
 FENCE = re.compile(r"^\s*```")
@@ -196,6 +197,16 @@ for document in texts:
             missing.append(f"{document}:{number}: {m.group(0)}: a download is stated in README's"
                            " Quick start table alone; refer to it")
 
+# The tests' maps: a table's row on one line, and no line over the width.
+WIDTH = 200
+maps = [d for d in documents if d.startswith("tests/") and d.endswith("README.md")]
+for document in maps:
+    with open(os.path.join(root, document), encoding="utf-8") as f:
+        for number, line in enumerate(f.read().split("\n"), 1):
+            if len(line) > WIDTH:
+                missing.append(f"{document}:{number}: {len(line)} characters, over {WIDTH}: "
+                               "shorten it, or move the long text into a folder's own README")
+
 for line in missing:
     print("FAIL:", line, file=sys.stderr)
 if checked == 0:
@@ -209,4 +220,5 @@ if figures == 0:
 print(f"{checked} repository paths named in {', '.join(documents)}: all in the tree;"
       f" README links all {len(pages)} pages of docs/;"
       f" \"Source layout\" names all {len(listed)} files of src/;"
-      f" {figures} downloads, each stated once, in Quick start's table")
+      f" {figures} downloads, each stated once, in Quick start's table;"
+      f" no line of {', '.join(maps)} over {WIDTH} characters")

@@ -5,7 +5,8 @@
 # prints FAIL and passes, misreads a report) fails here and not in silence.
 # The bad inputs, one a row below: a dead path in every document of the
 # tree (doc_paths), a section that a link names and its page lacks, a page
-# that README does not link; a tool whose package no list brings
+# that README does not link, a line of the tests' map too long to read in a
+# terminal; a tool whose package no list brings
 # (package_lists); lintian's report of an override that silences nothing
 # (stale_overrides in scripts/lib.sh, through which the package tests read
 # it); the page's icon made from the 16-pixel picture while its link still
@@ -13,7 +14,8 @@
 # an environment variable read and named nowhere (knobs); a locked node
 # package asking for a dependency's "latest" (node_pins); a file that the
 # behaviours' table names and that calls none of its row's checks
-# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake).
+# (behaviours); a keyword that pelk_add_gtest does not take (the tests' CMake);
+# the packager's debian/tests/control lacking a package (autopkgtest_control).
 # Usage: guards_test.sh SOURCE_DIR ORACLE_TABLE
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -24,11 +26,13 @@ trap 'rm -rf "$work"' EXIT
 . "$source/scripts/lib.sh"
 require_commands lintian dpkg-deb base64
 
-# copy_of_tree NAME: a copy of the source tree, without what builds leave in
-# it, to plant a fault in; prints its path.
+# copy_of_tree NAME: a copy of the project's own files (scripts/tree-files),
+# to plant a fault in; prints its path. The copy has neither git nor a
+# MANIFEST, so that a file planted there counts as the project's.
+listing=$("$source/scripts/tree-files" "$source")
 copy_of_tree() {
     mkdir "$work/$1"
-    tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/$1" -xf -
+    tar -C "$source" -cf - --verbatim-files-from -T - <<<"$listing" | tar -C "$work/$1" -xf -
     echo "$work/$1"
 }
 
@@ -90,6 +94,13 @@ caught "a dead path in each of ${#said[@]} documents" "${said[@]}" -- "$tree/tes
 tree=$(copy_of_tree dead-section)
 echo "See [its keys](usage.md#no-such-section)." >>"$tree/docs/web.md"
 caught "a link to a section its page lacks" "no section #no-such-section in docs/usage.md" -- \
+    "$tree/tests/doc_paths_test.py" "$tree"
+
+tree=$(copy_of_tree long-line)
+row="| a row | $(printf 'x%.0s' {1..200}) |"
+echo "$row" >>"$tree/tests/README.md"
+caught "a line of the tests' map over 200 characters" \
+    "tests/README.md:$(wc -l <"$tree/tests/README.md"): ${#row} characters, over 200" -- \
     "$tree/tests/doc_paths_test.py" "$tree"
 
 tree=$(copy_of_tree unlinked-page)
@@ -161,6 +172,13 @@ PY
 caught "a locked package asking for a dependency's latest" \
     "node_modules/axe-core asks for guard-fixture@latest, a tag, not a version" -- \
     "$source/tests/node_pins_test.py" "$tree"
+
+# autopkgtest_control: the packager's copy lacking a package the e2e suite needs.
+tree=$(copy_of_tree stale-control)
+sed -i '/^Depends: @, apitrace, /s/apitrace, //' "$tree/docs/debian-package.md"
+caught "a debian/tests/control in the docs that the script no longer prints" \
+    "shows no block that is what scripts/test-installed control prints" -- \
+    "$tree/tests/autopkgtest_control_test.py" "$tree"
 
 # favicon: the link made from the 16-pixel picture, still saying 32x32.
 tree=$work/favicon

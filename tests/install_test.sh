@@ -65,6 +65,11 @@ what=$(file -b "$viewer")
 [[ $what == *", ${machine[$arch]}, "* && $what == *", stripped" ]] ||
     fail "the packaged viewer is not a stripped ${machine[$arch]} program: $what"
 man_page_reads_cleanly "$work/root/usr/share/man/man1/pelk-viewer.1.gz"
+# It names the package's version, that of a build between releases too.
+upstream=$(dpkg-deb -f "$deb" Version)
+upstream=${upstream%-*}
+th=$(zcat "$work/root/usr/share/man/man1/pelk-viewer.1.gz" | sed -n '/^\.TH /p')
+[[ $th == *" \"pelk-viewer $upstream\" "* ]] || fail "the manual page's header does not name pelk-viewer $upstream: $th"
 
 # The copyright file: machine-readable, and LICENSE's own notice and text.
 doc=$work/root/usr/share/doc/pelk-viewer

@@ -4,8 +4,11 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "echo.h"
+#include "platform.h"
 #include "support/gl_recorder.h"
 #include "support/oracle.h"
 #include "support/toolkit.h"
@@ -119,6 +122,78 @@ TEST_F(Keys, EveryOtherCodeWritesThePositionEcho)
         EXPECT_EQ(echo.text(), "Pressed key : "s + char(code) + " at position : (12,-7)\n")
             << "code " << code;
     }
+}
+
+// On a console that takes UTF-8 a key beyond ASCII goes out as the UTF-8 of
+// its Latin-1 character; every other byte, and the rest of the echo, as on
+// any console.
+TEST_F(Keys, BeyondAsciiGoesOutInUtf8OnAConsoleThatTakesIt)
+{
+    const struct {
+        unsigned char key;
+        int modifiers;
+        std::string echo;
+    } presses[] = {
+        {0xe9, GLUT_ACTIVE_SHIFT, "Pressed key : \xc3\xa9 at position : (1,2)\nShift Held\n"},
+        {0x80, 0, "Pressed key : \xc2\x80 at position : (1,2)\n"},
+        {0xff, 0, "Pressed key : \xc3\xbf at position : (1,2)\n"},
+        {0x7e, 0, "Pressed key : ~ at position : (1,2)\n"},
+        {0, GLUT_ACTIVE_CTRL, "Pressed key : \0 at position : (1,2)\nCtrl Held\n"s},
+        {127, 0, "Pressed Delete\n"},
+    };
+    echoKeysAsUtf8(true);
+    for (const auto& p : presses) {
+        recorder::fakeModifiers(p.modifiers);
+        EchoCapture echo;
+        keyboard(p.key, 1, 2);
+        EXPECT_EQ(echo.text(), p.echo) << "key " << int(p.key);
+    }
+    echoKeysAsUtf8(false);
+    recorder::fakeModifiers(0);
+    EchoCapture echo;
+    keyboard(0xe9, 1, 2);
+    EXPECT_EQ(echo.text(), "Pressed key : \xe9 at position : (1,2)\n") << "the byte again";
+}
+
+// The console takes UTF-8 where the locale the environment names has it as
+// its character set: the first of LC_ALL, LC_CTYPE and LANG that is set,
+// and C where that locale is not installed, as setlocale() resolves them.
+TEST(ConsoleCharacterSet, IsThatOfTheLocaleTheEnvironmentNames)
+{
+    const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const struct {
+        const char* values[3];
+        bool utf8;
+    } cases[] = {
+        {{"C.UTF-8", nullptr, nullptr}, true}, {{nullptr, "C.UTF-8", "C"}, true},
+        {{nullptr, nullptr, "C.UTF-8"}, true}, {{"C", "C.UTF-8", "C.UTF-8"}, false},
+        {{nullptr, nullptr, "POSIX"}, false},  {{nullptr, nullptr, "xx_NOWHERE.UTF-8"}, false},
+        {{nullptr, nullptr, nullptr}, false},
+    };
+    std::string saved[3];
+    bool wasSet[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        wasSet[i] = value != nullptr;
+        saved[i] = value ? value : "";
+    }
+    for (const auto& c : cases) {
+        std::string shown;
+        for (int i = 0; i < 3; ++i) {
+            if (c.values[i]) {
+                setenv(names[i], c.values[i], 1);
+                shown += std::string(" ") + names[i] + "=" + c.values[i];
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+        EXPECT_EQ(consoleTakesUtf8(), c.utf8) << "with" << shown;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (wasSet[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
 }
 
 TEST_F(Keys, EscapeEndsTheProcessWithStatusZeroAndWritesNothing)

@@ -4,12 +4,11 @@
 # files, and each environment variable they read, is in the knobs section of
 # tests/README.md; and each PELK_ name there is still used somewhere.
 # Usage: knobs_test.py SOURCE_DIR
-import os
 import re
 import sys
 from pathlib import Path
 
-from tree_check import report, section
+from tree_check import report, section, tree_files
 
 SECTION = "## Knobs"
 NAME = re.compile(r"\bPELK_[A-Z0-9_]+\b")
@@ -21,12 +20,8 @@ READ = re.compile(r'getenv\("([A-Z][A-Z0-9_]+)"|process\.env\.([A-Z][A-Z0-9_]+)'
 
 def main():
     root = Path(sys.argv[1])
-    files = []
-    for folder, subfolders, names in os.walk(root):
-        subfolders[:] = [d for d in subfolders if d not in ("build", ".git", "node_modules")]
-        files += [str(Path(folder, n).relative_to(root)) for n in names]
     used = {}
-    for name in sorted(files):
+    for name in tree_files(root):
         if name.endswith(".md") or name.startswith("docs/") or "package-lock" in name:
             continue
         try:

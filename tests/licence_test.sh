@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Every source, script and CMake file of the project says its licence in its
 # first lines, and LICENSE is the MIT text the package's copyright file
-# carries. Files not yet committed count too, so a new file fails at once.
+# carries. The project's files are those scripts/tree-files lists (not yet
+# committed ones too, so a new file fails at once; no build tree's).
 # Usage: licence_test.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -12,11 +13,8 @@ grep -qx 'MIT License' LICENSE || fail "LICENSE is not the MIT licence"
 grep -qx 'Copyright (c) [0-9]\{4\}\(-[0-9]\{4\}\)\? the pelk-viewer developers' LICENSE ||
     fail "LICENSE lacks the line 'Copyright (c) YEAR the pelk-viewer developers'"
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files --cached --others --exclude-standard)
-else
-    mapfile -t files < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%P\n')
-fi
+listing=$(scripts/tree-files)
+mapfile -t files <<<"$listing"
 
 licensed() {  # FILE: true if the file is source, script or CMake
     case $1 in

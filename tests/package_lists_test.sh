@@ -92,13 +92,18 @@ package_of() {
     echo "${found:-${package_of_tool[$1]:-}}"
 }
 
+# The tests' files among the project's own (no build tree's).
+project_files=$(scripts/tree-files)
+mapfile -t shell_tests < <(grep -E '^tests/.*\.sh$' <<<"$project_files")
+mapfile -t code_tests < <(grep -E '^tests/.*\.(cpp|h)$' <<<"$project_files")
+
 # Each tool with the file that needs it: "FILE TOOL", one a line.
 tools() {
     local file
     while IFS= read -r file; do
         sed -n 's/^[[:space:]]*require_commands[[:space:]]\+\([^|;&#]*\).*/\1/p' "$file" |
             tr ' ' '\n' | sed -n "s|^\([A-Za-z0-9][A-Za-z0-9_.+-]*\)$|$file \1|p"
-    done < <(grep -rl --include='*.sh' 'require_commands' tests)
+    done < <(grep -l 'require_commands' "${shell_tests[@]}")
     local start words
     while IFS= read -r file; do
         # The whole file as one line, so that a list may span lines; of each
@@ -108,7 +113,7 @@ tools() {
             ((${#words[@]})) && echo "$file ${words[0]}"
         done < <(tr '\n' ' ' <"$file" |
                  grep -oE '(spawn|withWrapper)\(\{"[^"]+"|execlp\("[^"]+"|(wrapper|command) = \{[^}]*\}')
-    done < <(grep -rlE --include='*.cpp' --include='*.h' 'spawn\(\{"|execlp\("|withWrapper\(\{"|(wrapper|command) = \{' tests)
+    done < <(grep -lE 'spawn\(\{"|execlp\("|withWrapper\(\{"|(wrapper|command) = \{' "${code_tests[@]}")
 }
 
 failed=0

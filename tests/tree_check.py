@@ -1,6 +1,16 @@
 # SPDX-License-Identifier: MIT
-# What the checks of the tree written in Python share: a section of a
-# Markdown page, and the report of what a check found.
+# What the checks of the tree written in Python share: the tree's files, a
+# section of a Markdown page, and the report of what a check found.
+import subprocess
+from pathlib import Path
+
+
+def tree_files(root):
+    """The project's own files under `root`, as paths relative to it, as
+    scripts/tree-files lists them (no build tree's, whatever its name)."""
+    listing = subprocess.run([str(Path(root, "scripts/tree-files")), str(root)],
+                             check=True, capture_output=True, text=True).stdout
+    return listing.splitlines()
 
 
 def section(text, heading):

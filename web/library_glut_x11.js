@@ -4,7 +4,10 @@
 // pointer position, runs the idle callback on a timer and lets the program
 // run on after exit()):
 // - characters as X11 types them: Shift's character, Ctrl's control bytes,
-//   Alt leaving the character as it is, Backspace 8 and Delete 127;
+//   Alt leaving the character as it is, Backspace 8 and Delete 127 (the
+//   keypad's Delete, with Num Lock off, a special key); Caps Lock counted
+//   as Shift; nothing where the browser names no character (a dead key,
+//   Chromium's NUL for a key the layout lacks);
 // - the key-repeat calls, told by the DOM's repeat flag on the key pressed
 //   last and still held (the only one that repeats);
 // - motion at the new position, key positions wherever the pointer is,
@@ -19,8 +22,14 @@
 // - no WebGL: the page is told, and the program ends with status 1 where
 //   the window would have been made, as freeglut ends without a display;
 // - full screen for glutFullScreen (the page is told where the browser has
-//   none or refuses it), the drawing size for glutReshapeWindow: the page's
-//   style decides the size it is shown at, by default the same.
+//   none or refuses it), the window's size for glutReshapeWindow: the page's
+//   style decides the size it is shown at (by default the same, in CSS
+//   pixels, through the canvas's --window-width and --window-height);
+// - the drawing buffer at the screen's own pixels: the size the canvas is
+//   shown at times devicePixelRatio (at most maxPixelRatio, and never fewer
+//   pixels than the window has), followed as either changes, while the
+//   viewer sees its window in window pixels; the GL layer is told the
+//   buffer's scale (Module.setDrawingScale) and maps the viewport to it.
 
 mergeInto(LibraryManager.library, {
   $GLUTX__deps: ['$GLUT'],
@@ -28,11 +37,16 @@ mergeInto(LibraryManager.library, {
     running: false,
     redisplay: true,      // a new window is drawn once before anything else
     reshaped: null,       // the size the reshape callback last got
+    inPass: false,        // a main-loop pass is running
+    window: [0, 0],       // the window's size, in window pixels (the canvas's buffer may be larger)
+    scale: [1, 1],        // the buffer's device pixels to a window pixel, as the GL layer was told
+    ratio: 1,             // the screen's devicePixelRatio the buffer was fitted to
+    observer: null,       // the ResizeObserver that follows the size the canvas is shown at
     request: null,        // 'fullscreen' or [width, height], for the next pass
-    windowed: [0, 0],     // the canvas size to go back to after full screen
+    windowed: [0, 0],     // the window size to go back to after full screen
     ignoreRepeat: false,  // glutIgnoreKeyRepeat, for this window
     repeatOff: false,     // glutSetKeyRepeat(GLUT_KEY_REPEAT_OFF), for all
-    pointer: [0, 0],      // the last pointer position, in canvas pixels
+    pointer: [0, 0],      // the last pointer position, in window pixels
     grabbed: 0,           // buttons pressed over the canvas and still held
     heldKey: null,        // the key pressed last and not released since
     taken: 0,             // mouse buttons whose press the page kept from the browser
@@ -54,6 +68,7 @@ mergeInto(LibraryManager.library, {
 
     stop: function() {
       GLUTX.running = false;
+      if (GLUTX.observer) GLUTX.observer.disconnect();
       GLUTX.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], true); });
       GLUTX.listeners = [];
     },
@@ -63,23 +78,25 @@ mergeInto(LibraryManager.library, {
       GLUTX.listeners.push([target, type, handler]);
     },
 
+    // X11's Lock counts as Shift, as freeglut reads the modifiers there.
     setModifiers: function(event) {
-      GLUT.modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+      var lock = event.getModifierState && event.getModifierState('CapsLock');
+      GLUT.modifiers = (event.shiftKey || lock ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+                       (event.altKey ? 4 : 0);
     },
 
     // The window's pixels from the canvas's top-left corner, however large
     // it is shown; negative or beyond its size outside it.
     position: function(event) {
-      var canvas = Module['canvas'], rect = canvas.getBoundingClientRect();
-      var sx = rect.width ? canvas.width / rect.width : 1;
-      var sy = rect.height ? canvas.height / rect.height : 1;
+      var rect = Module['canvas'].getBoundingClientRect();
+      var sx = rect.width ? GLUTX.window[0] / rect.width : 1;
+      var sy = rect.height ? GLUTX.window[1] / rect.height : 1;
       return [Math.floor((event.clientX - rect.left) * sx),
               Math.floor((event.clientY - rect.top) * sy)];
     },
 
     inside: function(p) {
-      var canvas = Module['canvas'];
-      return p[0] >= 0 && p[1] >= 0 && p[0] < canvas.width && p[1] < canvas.height;
+      return p[0] >= 0 && p[1] >= 0 && p[0] < GLUTX.window[0] && p[1] < GLUTX.window[1];
     },
 
     specialKeys: {
@@ -93,13 +110,24 @@ mergeInto(LibraryManager.library, {
       'AltLeft': 116, 'AltRight': 117,
     },
     namedKeys: {'Backspace': 8, 'Tab': 9, 'Enter': 13, 'Escape': 27, 'Delete': 127},
+    // KP_Delete, the keypad's decimal key with Num Lock off: X11 types no
+    // character with it, and freeglut hands it to the special-key callback
+    // as its GLUT_KEY_DELETE.
+    keypadDelete: 111,
 
     // {special: code} or {character: byte} for a key event; null for keys
-    // that reach no callback on X11 (beyond Latin-1, dead keys, Shift+Tab).
+    // that reach no callback on X11 (beyond Latin-1, Shift+Tab) or whose
+    // character the browser does not say: a dead key's accent (X11 types
+    // it at once; a browser names only "Dead"), and the key that Chromium
+    // reports as a NUL when the layout lacks it (a character typed on a
+    // key given it for a moment, as xdotool and remote desktops type).
     keyOf: function(event) {
       var key = event.key;
       if (key in GLUTX.specialKeys) return {special: GLUTX.specialKeys[key]};
       if (event.code in GLUTX.modifierKeys) return {special: GLUTX.modifierKeys[event.code]};
+      if (key == 'Delete' && event.location == 3 /* DOM_KEY_LOCATION_NUMPAD */)
+        return {special: GLUTX.keypadDelete};
+      if (key == '\0') return null;
       var c;
       if (key in GLUTX.namedKeys) {
         if (key == 'Tab' && event.shiftKey) return null; // ISO_Left_Tab types nothing
@@ -302,19 +330,80 @@ mergeInto(LibraryManager.library, {
       GLUTX.button(p, button, 1, event);
     },
 
-    setCanvasSize: function(width, height) {
-      var canvas = Module['canvas'];
-      canvas.width = width;
-      canvas.height = height;
+    // The window's size, in window pixels: what the viewer sees (reshape,
+    // positions), and the size the page shows the canvas at unless its
+    // style says otherwise.
+    setWindowSize: function(width, height) {
+      GLUTX.window = [width, height];
+      var style = Module['canvas'].style;
+      style.setProperty('--window-width', width + 'px');
+      style.setProperty('--window-height', height + 'px');
+      style.setProperty('--window-aspect', width + ' / ' + height);
+      GLUTX.fitBuffer();
+    },
+
+    // The most device pixels a buffer gives a CSS pixel: beyond it the
+    // buffer stays at this ratio and the browser scales it up (why 3:
+    // docs/phones.md).
+    maxPixelRatio: 3,
+
+    // The buffer at the size the canvas is shown at times the screen's
+    // ratio (capped), never below the window's own size (where the screen
+    // shows fewer pixels than that, the browser scales the window down, as
+    // at a ratio of 1). Drawn again at once where it changed outside a
+    // pass: a buffer resized is cleared, and would be shown so until the
+    // next frame.
+    fitBuffer: function() {
+      var canvas = Module['canvas'], shown = canvas.getBoundingClientRect();
+      GLUTX.ratio = window.devicePixelRatio || 1;
+      var ratio = Math.min(GLUTX.ratio, GLUTX.maxPixelRatio);
+      var w = GLUTX.window[0], h = GLUTX.window[1];
+      var width = Math.max(w, Math.round(shown.width * ratio));
+      var height = Math.max(h, Math.round(shown.height * ratio));
+      var resized = width != canvas.width || height != canvas.height;
+      if (resized) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      GLUTX.tellScale();
+      if (resized && GLUTX.running && !GLUTX.inPass && GLUT.displayFunc && GLUTX.reshaped &&
+          GLUTX.reshaped[0] == w && GLUTX.reshaped[1] == h)
+        GLUTX.invoke(function() { {{{ makeDynCall('v', 'GLUT.displayFunc') }}}(); });
+    },
+
+    // The GL layer told the buffer's scale, once it has a context to draw
+    // with, and whenever it changes: of the buffer the browser gave, which
+    // is smaller than the canvas's size where that is beyond its limit.
+    tellScale: function() {
+      var gl = Module.ctx, w = GLUTX.window[0], h = GLUTX.window[1];
+      if (!gl || !w || !h) return;
+      var scale = [gl.drawingBufferWidth / w, gl.drawingBufferHeight / h];
+      if (scale[0] == GLUTX.scale[0] && scale[1] == GLUTX.scale[1]) return;
+      GLUTX.scale = scale;
+      if (Module['setDrawingScale']) Module['setDrawingScale'](scale[0], scale[1]);
+    },
+
+    // The buffer follows the size the canvas is shown at (a layout, a turn
+    // of the phone, full screen), and the screen's ratio (a zoom, another
+    // screen), which each pass looks at: browsers tell a change of it by
+    // media query only on a real screen, not in their device emulation
+    // (measured in Chromium).
+    followTheScreen: function() {
+      if (typeof ResizeObserver != 'undefined') {
+        GLUTX.observer = new ResizeObserver(GLUTX.fitBuffer);
+        GLUTX.observer.observe(Module['canvas']);
+      } else {
+        GLUTX.listen(window, 'resize', GLUTX.fitBuffer);
+      }
     },
 
     onFullscreenChange: function() {
       if (document.fullscreenElement == Module['canvas']) {
-        GLUTX.setCanvasSize(screen.width, screen.height);
+        GLUTX.setWindowSize(screen.width, screen.height);
       } else if (GLUTX.windowed[0]) {
         // Left by the browser (its Escape) or by glutReshapeWindow: the
         // size from before, until a request says otherwise.
-        GLUTX.setCanvasSize(GLUTX.windowed[0], GLUTX.windowed[1]);
+        GLUTX.setWindowSize(GLUTX.windowed[0], GLUTX.windowed[1]);
         GLUTX.windowed = [0, 0];
       }
     },
@@ -358,24 +447,24 @@ mergeInto(LibraryManager.library, {
       if (request) GLUTX.fullScreenAsked = 0;
       if (request == 'fullscreen') {
         if (document.fullscreenElement == canvas) return;
-        GLUTX.windowed = [canvas.width, canvas.height];
+        GLUTX.windowed = GLUTX.window.slice();
         GLUTX.fullScreen();
       } else if (request == 'windowed') {
         if (document.fullscreenElement) document.exitFullscreen();
       } else if (request) {
         GLUTX.windowed = [0, 0];
         if (document.fullscreenElement) document.exitFullscreen();
-        GLUTX.setCanvasSize(request[0], request[1]);
+        GLUTX.setWindowSize(request[0], request[1]);
       }
     },
 
     pass: function() {
       if (!GLUTX.running) return;
+      GLUTX.inPass = true;
+      if ((window.devicePixelRatio || 1) != GLUTX.ratio) GLUTX.fitBuffer();
       GLUTX.carryOutRequests();
-      var canvas = Module['canvas'];
-      if (GLUT.reshapeFunc && (!GLUTX.reshaped || GLUTX.reshaped[0] != canvas.width ||
-                               GLUTX.reshaped[1] != canvas.height)) {
-        var w = canvas.width, h = canvas.height;
+      var w = GLUTX.window[0], h = GLUTX.window[1];
+      if (GLUT.reshapeFunc && (!GLUTX.reshaped || GLUTX.reshaped[0] != w || GLUTX.reshaped[1] != h)) {
         GLUTX.reshaped = [w, h];
         GLUTX.invoke(function() { {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(w, h); });
       }
@@ -384,6 +473,7 @@ mergeInto(LibraryManager.library, {
         GLUTX.invoke(function() { {{{ makeDynCall('v', 'GLUT.displayFunc') }}}(); });
       }
       if (GLUT.idleFunc) GLUTX.invoke(function() { {{{ makeDynCall('v', 'GLUT.idleFunc') }}}(); });
+      GLUTX.inPass = false;
       if (GLUTX.running) requestAnimationFrame(GLUTX.pass);
     },
   },
@@ -407,7 +497,7 @@ mergeInto(LibraryManager.library, {
 
   glutInitWindowSize__deps: ['$GLUT', '$GLUTX'],
   glutInitWindowSize: function(width, height) {
-    GLUTX.setCanvasSize(GLUT.initWindowWidth = width, GLUT.initWindowHeight = height);
+    GLUTX.setWindowSize(GLUT.initWindowWidth = width, GLUT.initWindowHeight = height);
   },
 
   // The window's title is the page's.
@@ -429,6 +519,7 @@ mergeInto(LibraryManager.library, {
       GLUTX.stop();
       exit(1);
     }
+    GLUTX.tellScale();
     return 1;
   },
 
@@ -464,6 +555,7 @@ mergeInto(LibraryManager.library, {
   glutMainLoop__deps: ['$GLUTX'],
   glutMainLoop: function() {
     GLUTX.running = true;
+    GLUTX.followTheScreen();
     requestAnimationFrame(GLUTX.pass);
     throw 'unwind';
   },

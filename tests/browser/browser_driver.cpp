@@ -39,11 +39,14 @@ std::string text(const Json& request)
 }  // namespace
 
 bool BrowserDriver::start(const char* engine, const std::string& folder,
-                          const std::vector<std::string>& browserArgs, const std::string& display)
+                          const std::vector<std::string>& browserArgs, const std::string& display,
+                          bool touchScreen, int screenScale)
 {
     std::vector<std::string> argv = {PELK_NODE, helperPath(), engine, folder};
+    if (touchScreen)
+        argv.emplace_back("--touch-screen");
     argv.insert(argv.end(), browserArgs.begin(), browserArgs.end());
-    if (!launch(argv, display))
+    if (!launch(argv, display, screenScale))
         return false;
     std::string line, started;
     if (!readAnswer(line, started, answerMs) || line.rfind("ok ", 0) != 0) {
@@ -60,7 +63,8 @@ bool BrowserDriver::start(const char* engine, const std::string& folder,
     return true;
 }
 
-bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& display)
+bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& display,
+                           int screenScale)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -82,6 +86,10 @@ bool BrowserDriver::launch(std::vector<std::string> argv, const std::string& dis
         else
             setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        if (screenScale != 1)
+            setenv("GDK_SCALE", std::to_string(screenScale).c_str(), 1);
+        else
+            unsetenv("GDK_SCALE");
         // The sanitizer build's preload is for the viewer, not for browsers.
         unsetenv("LD_PRELOAD");
         std::vector<char*> args;
@@ -227,7 +235,10 @@ void BrowserDriver::emulate(const Device& device)
 {
     call(text({{"op", "emulate"},
                {"device",
-                {{"width", device.width}, {"height", device.height}, {"scale", device.scale}}}}));
+                {{"width", device.width},
+                 {"height", device.height},
+                 {"scale", device.scale},
+                 {"touch", device.touch}}}}));
 }
 
 std::string BrowserDriver::touch(int finger, const char* action, double x, double y)
@@ -242,6 +253,8 @@ void BrowserDriver::insertText(const std::string& text)
 }
 
 std::string BrowserDriver::axe() { return call(text({{"op", "axe"}})); }
+
+std::string BrowserDriver::heard() { return call(text({{"op", "heard"}})); }
 
 std::string BrowserDriver::requests() { return call(text({{"op", "requests"}})); }
 

@@ -19,11 +19,13 @@ struct PageToOpen {
 };
 
 // A phone's or a tablet's screen: its size in CSS pixels and its device
-// pixel ratio. None (a desktop browser's window) where the width is 0.
+// pixel ratio; or a laptop's, with a mouse and no touch. None (a desktop
+// browser's window) where the width is 0.
 struct Device {
     const char* name = "desktop";
     int width = 0, height = 0;
     double scale = 1;
+    bool touch = true;  // a touch screen (and a phone's viewport); false: a laptop's
 };
 
 class BrowserDriver {
@@ -37,9 +39,12 @@ public:
 
     // Starts the helper and its browser for `engine` (chromium, firefox,
     // webkit) on the X display named (headless where empty), serving
-    // `folder` unless it is "-".
+    // `folder` unless it is "-"; as on a touch screen where only the
+    // browser's start can make it one (Firefox), and with `screenScale`
+    // pixels of the screen to a CSS pixel (GDK_SCALE, for WebKitGTK).
     bool start(const char* engine, const std::string& folder,
-               const std::vector<std::string>& browserArgs, const std::string& display);
+               const std::vector<std::string>& browserArgs, const std::string& display,
+               bool touchScreen = false, int screenScale = 1);
     const std::string& version() const { return version_; }  // the browser's
     bool failed() const { return !failure_.empty(); }
 
@@ -52,8 +57,9 @@ public:
     // The complete lines of a panel (its id) numbered above `from`, each
     // ended by a line break; `from` becomes the last one's number.
     std::string lines(const std::string& panel, long& from);
-    // The device's screen for the pages opened from then on, as far as the
-    // engine emulates one.
+    // The device's screen, as far as the engine emulates one: for the page
+    // as it is (turned, or moved to another screen) and those opened from
+    // then on.
     void emulate(const Device& device);
     // A finger (0, 1...) down, moved or up (action) at (x, y) in the
     // viewport's CSS pixels, waited for until the page has seen it: what it
@@ -63,12 +69,14 @@ public:
     void insertText(const std::string& text);
     // axe-core's violations on the page as it is, one a line.
     std::string axe();
+    // The page's text as a screen reader has it, a text a line (Chromium only).
+    std::string heard();
     std::string requests();  // served since the page opened, "STATUS PATH" a line
     std::string errors();    // the console's error level and uncaught errors, a line each
 
 private:
     // The helper's process, its standard input and output on pipes.
-    bool launch(std::vector<std::string> argv, const std::string& display);
+    bool launch(std::vector<std::string> argv, const std::string& display, int screenScale);
     // The result, or the failure set: the request and the helper's error,
     // or its error alone where that names what went wrong (opening a page).
     std::string call(const std::string& request, bool quoted = true);

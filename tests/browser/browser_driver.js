@@ -13,8 +13,11 @@
 // emulation). Ends the browser and the server when its input ends or it is
 // told to stop.
 //
-//   node browser_driver.js chromium|firefox|webkit FOLDER|- [BROWSER_ARGUMENT...]
-// (- : no folder to serve, for a page opened by its URL)
+//   node browser_driver.js chromium|firefox|webkit FOLDER|- [--touch-screen] [BROWSER_ARGUMENT...]
+// (- : no folder to serve, for a page opened by its URL; --touch-screen:
+// the browser started as on a touch screen, where only its start can make
+// it one: Firefox, through its pointer preferences. Chromium emulates one
+// for each screen it is told to show, and WebKitGTK has none.)
 'use strict';
 
 const childProcess = require('child_process');
@@ -138,6 +141,26 @@ const pageScripts = {
         };
         requestAnimationFrame(tick);
     },
+    // The page's animation frames held from window.__pause(true) on: the
+    // viewer draws nothing of its own, while the page still lays itself out
+    // (and the toolkit draws a resized buffer again at once).
+    // window.__pause('once') gives the held ones one frame and holds again,
+    // window.__pause(false) lets them run on; either is a promise that is
+    // kept once that frame has run.
+    pausable : () => {
+        const real = window.requestAnimationFrame.bind(window);
+        const held = [];
+        let paused = false;
+        window.__pause = (how) => {
+            paused = how !== false;
+            if (how === true)
+                return Promise.resolve('paused');
+            held.splice(0).forEach((callback) => real(callback));
+            return new Promise((done) => real(() => done('run')));
+        };
+        window.requestAnimationFrame =
+            (callback) => real((time) => (paused ? held.push(callback) : callback(time)));
+    },
     // A browser with no full screen for a page, as Safari on an iPhone:
     // no Fullscreen API on elements, and the document says it has none.
     noFullscreen : () => {
@@ -196,11 +219,11 @@ function firstOf(names) { return names.find(exists) || names[names.length - 1]; 
 class PuppeteerEngine {
     constructor(launch) { this.launch = launch; }
 
-    async start(extraArgs)
+    async start(extraArgs, touchScreen = false)
     {
         const puppeteer = require('puppeteer-core');
         this.browser = await puppeteer.launch({
-            ...this.launch(extraArgs),
+            ...this.launch(extraArgs, touchScreen),
             defaultViewport : null,
             env : process.env,
             handleSIGINT : false,
@@ -252,9 +275,12 @@ class PuppeteerEngine {
 }
 
 // Chromium's device emulation, as its developer tools give it: the
-// phone's screen in CSS pixels, its pixel ratio, a mobile viewport and a
-// touch screen; and real touch input (Input.dispatchTouchEvent), each
-// event with every finger still down, at fractions of a CSS pixel.
+// screen in CSS pixels and its pixel ratio; for a phone or a tablet a
+// mobile viewport and a touch screen, else (a laptop) neither; and real
+// touch input (Input.dispatchTouchEvent), each event with every finger
+// still down, at fractions of a CSS pixel. Told again without a page
+// opened, it turns the screen (or moves the window to another screen):
+// the page sees its viewport, orientation and ratio change.
 class ChromiumEngine extends PuppeteerEngine {
     async devtools()
     {
@@ -270,16 +296,26 @@ class ChromiumEngine extends PuppeteerEngine {
             width : device.width,
             height : device.height,
             deviceScaleFactor : device.scale,
-            mobile : true,
+            mobile : device.touch,
             screenOrientation : landscape ? {type : 'landscapePrimary', angle : 90}
                                           : {type : 'portraitPrimary', angle : 0},
         });
-        await cdp.send('Emulation.setTouchEmulationEnabled', {enabled : true, maxTouchPoints : 5});
+        await cdp.send('Emulation.setTouchEmulationEnabled',
+                       device.touch ? {enabled : true, maxTouchPoints : 5} : {enabled : false});
     }
 
     // Text typed as a phone's keyboard types it: no key events, only the
     // text going into the element that has the keyboard.
     async insertText(text) { await (await this.devtools()).send('Input.insertText', {text}); }
+
+    // The page's text as a screen reader has it: each text of the
+    // accessibility tree that it does not leave out.
+    async heard()
+    {
+        const {nodes} = await (await this.devtools()).send('Accessibility.getFullAXTree');
+        return nodes.filter((n) => !n.ignored && n.role && n.role.value === 'StaticText')
+            .map((n) => n.name.value);
+    }
 
     // Each event names every finger down, but a touchEnd names the one
     // lifted (measured: it lifts those it names).
@@ -301,7 +337,8 @@ class ChromiumEngine extends PuppeteerEngine {
 }
 
 // Firefox has no device emulation over WebDriver BiDi beyond the
-// viewport's size and pixel ratio (no touch screen's media features);
+// viewport's size and pixel ratio (no touch screen's media features: a
+// browser started with --touch-screen has them from its preferences);
 // touch comes through BiDi's input actions (pointerType "touch"), which
 // take whole CSS pixels.
 class FirefoxEngine extends PuppeteerEngine {
@@ -364,13 +401,20 @@ const engines = {
             ignoreDefaultArgs : [ '--enable-automation' ],
         })),
     firefox : () => new FirefoxEngine(
-        (extra) => ({
+        (extra, touchScreen) => ({
             browser : 'firefox',
             executablePath :
                 process.env.PELK_FIREFOX || firstOf([ '/usr/bin/firefox-esr', 'firefox' ]),
             headless : !process.env.DISPLAY,
             args : [ `--width=${windowSize.width}`, `--height=${windowSize.height}`, ...extra ],
             extraPrefsFirefox : {
+                // A touch screen's: its pointers coarse, without hover, and touch
+                // points, as the page's media queries and navigator see them.
+                ...(touchScreen ? {
+                    'ui.primaryPointerCapabilities' : 1,
+                    'ui.allPointerCapabilities' : 1,
+                    'dom.maxtouchpoints.testing.value' : 5,
+                } : {}),
                 // Full screen at once, as Chromium goes there: no transition, no
                 // notice that would cover part of the page.
                 'full-screen-api.transition-duration.enter' : '0 0',
@@ -560,8 +604,9 @@ function commandsOf(engineName, engine, server, base, finish)
             return String(loaded);
         },
         async evaluate(c) { return String(await engine.evaluate(c.expression)); },
-        // {device: {width, height, scale}}: a phone's or a tablet's screen,
-        // as far as the engine can give it, for the pages opened from now on.
+        // {device: {width, height, scale, touch}}: a phone's or a tablet's
+        // screen (a laptop's where touch is false), as far as the engine can
+        // give it, for the page as it is and those opened from now on.
         async emulate(c) {
             await engine.emulate(c.device);
             return '';
@@ -588,6 +633,13 @@ function commandsOf(engineName, engine, server, base, finish)
                 throw new Error('no text input from outside in ' + engineName);
             await engine.insertText(c.text);
             return '';
+        },
+        // The page's text as a screen reader has it, a line each, where the
+        // engine gives its accessibility tree from outside (Chromium).
+        async heard() {
+            if (!engine.heard)
+                throw new Error('no accessibility tree from outside in ' + engineName);
+            return (await engine.heard()).join('\n');
         },
         // axe-core's findings on the page as it is now: a violation a line,
         // its rule, impact and elements; empty where there is none.
@@ -732,7 +784,9 @@ function finisherOf(server, engine)
 
 async function main()
 {
-    const [name, folder = null, ...browserArgs] = process.argv.slice(2);
+    const [name, folder = null, ...rest] = process.argv.slice(2);
+    const touchScreen = rest[0] === '--touch-screen';
+    const browserArgs = touchScreen ? rest.slice(1) : rest;
     // The callers name the engine by the option of their platforms' table.
     if (!Object.prototype.hasOwnProperty.call(engines, name))
         throw new Error('no engine ' + name + ': ' + Object.keys(engines).join(', '));
@@ -743,7 +797,7 @@ async function main()
     process.on('SIGINT', () => finish(1));
 
     try {
-        await engine.start(browserArgs);
+        await engine.start(browserArgs, touchScreen);
     } catch (e) {
         process.stdout.write(error(e));
         await finish(1);

@@ -16,8 +16,12 @@ using timing::pause;
 namespace {
 
 // Large enough for the browser's window (1400 x 1000 at the top-left
-// corner) and the positions around the canvas that the echo cases use.
-const char* const screenSize = "1600x1200x24";
+// corner) and the positions around the canvas that the echo cases use, at
+// one screen pixel a CSS pixel: "WxHx24".
+std::string screenSize(int scale)
+{
+    return std::to_string(1600 * scale) + "x" + std::to_string(1200 * scale) + "x24";
+}
 
 // Where the canvas lies in the page, in CSS pixels (one to a screen pixel
 // here), and whether it is the page's full-screen element: "x,y,w,h,f".
@@ -83,8 +87,13 @@ bool BrowserSession::reopen(const Device& device, const PageOptions& options)
 
 bool BrowserSession::start(const PageOptions& options)
 {
+    scale_ = options.screenScale;
+    if (scale_ != 1 && engine_ != Platform::WebKit) {
+        failure_ = "a screen's scale is set at the start of WebKitGTK alone";
+        return false;
+    }
     if (options.display) {
-        if (!display_.start({}, options.windowManager, screenSize)) {
+        if (!display_.start({}, options.windowManager, screenSize(scale_))) {
             failure_ = display_.failure();
             return false;
         }
@@ -93,7 +102,7 @@ bool BrowserSession::start(const PageOptions& options)
     }
     // A page given by URL needs no server of the tests'.
     return driver_.start(rowOf(engine_).option, options.url.empty() ? webBuildPath() : "-",
-                         options.browserArgs, display_.name()) &&
+                         options.browserArgs, display_.name(), options.touchScreen, scale_) &&
            open(options);
 }
 
@@ -150,8 +159,8 @@ bool BrowserSession::locatePage(const Geometry& place)
             int px = place.x + place.width / 2 - 40 * k, py = place.y + place.height - 30 - 10 * k;
             int cx = 0, cy = 0;
             seen = input_.moveAndSee(px, py, cx, cy);
-            origin[k][0] = px - cx;
-            origin[k][1] = py - cy;
+            origin[k][0] = px - cx * scale_;
+            origin[k][1] = py - cy * scale_;
         }
         placed = seen && origin[0][0] == origin[1][0] && origin[0][1] == origin[1][1];
         originX_ = origin[1][0];
@@ -209,19 +218,30 @@ void BrowserSession::pointer(int x, int y)
     // and a move that missed is made again.
     for (int tries = 0; tries < 3; ++tries) {
         const Geometry g = geometry();
-        int sx = g.x + x, sy = g.y + y;
+        int sx = g.x + x * scale_, sy = g.y + y * scale_;
         int cx = 0, cy = 0;
         if (input_.sentTo(sx, sy) || !input_.moveAndSee(sx, sy, cx, cy) || fullScreenNow_ ||
-            (sx - cx == originX_ && sy - cy == originY_))
+            (sx - cx * scale_ == originX_ && sy - cy * scale_ == originY_))
             return;
-        originX_ = sx - cx;
-        originY_ = sy - cy;
+        originX_ = sx - cx * scale_;
+        originY_ = sy - cy * scale_;
     }
 }
 
 void BrowserSession::press(const char* keysym) { input_.key(keysym, true); }
 
 void BrowserSession::release(const char* keysym) { input_.key(keysym, false); }
+
+std::string BrowserSession::setLayout(const std::string& layout, const std::string& variant)
+{
+    if (!dpy())
+        return "a browser without a display has no X keyboard";
+    return x11::setLayout(display_.name(), layout, variant);
+}
+
+void BrowserSession::pressAt(const char* place) { input_.keyAt(place, true); }
+
+void BrowserSession::releaseAt(const char* place) { input_.keyAt(place, false); }
 
 void BrowserSession::buttonDown(unsigned button) { input_.button(button, true); }
 
@@ -276,7 +296,18 @@ std::vector<Rgb> BrowserSession::pixels(int x, int y, int width, int height)
         return std::vector<Rgb>(std::size_t(width) * std::size_t(height), Rgb{-1, -1, -1});
     // No compositor on the server: the screen shows what each window drew.
     const Geometry g = geometry();
-    return x11::pixels(dpy(), DefaultRootWindow(dpy()), g.x + x, g.y + y, width, height);
+    std::vector<Rgb> area = x11::pixels(dpy(), DefaultRootWindow(dpy()), g.x + x * scale_,
+                                        g.y + y * scale_, width * scale_, height * scale_);
+    if (scale_ == 1 || area.size() != std::size_t(width * scale_) * std::size_t(height * scale_))
+        return area;
+    // Each CSS pixel's top-left screen pixel.
+    std::vector<Rgb> picture;
+    picture.reserve(std::size_t(width) * std::size_t(height));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            picture.push_back(area[std::size_t(j * scale_) * std::size_t(width * scale_) +
+                                   std::size_t(i * scale_)]);
+    return picture;
 }
 
 Geometry BrowserSession::geometry()
@@ -304,7 +335,7 @@ Geometry BrowserSession::geometry()
         const Geometry top = x11::placeOf(dpy(), window_);
         return {top.x + v[0], top.y + v[1], v[2], v[3]};
     }
-    return {originX_ + v[0], originY_ + v[1], v[2], v[3]};
+    return {originX_ + v[0] * scale_, originY_ + v[1] * scale_, v[2], v[3]};
 }
 
 Geometry BrowserSession::screen()

@@ -37,6 +37,13 @@ struct PageOptions {
     // Keysyms the keyboard types beyond its US layout (eacute), given to
     // spare keys before the browser starts.
     std::vector<std::string> keysyms;
+    // The browser started as on a touch screen, where only its start can
+    // make it one (Firefox; Chromium emulates one for each device).
+    bool touchScreen = false;
+    // The screen's pixels to a CSS pixel, where only the browser's start
+    // can set them: WebKitGTK's GDK_SCALE (Chromium and Firefox emulate a
+    // device's ratio instead, reopen()); the X screen is as many times larger.
+    int screenScale = 1;
     // Wait for the first frame (white) before the session counts as up;
     // false: only for the page to load (a page that cannot draw).
     bool drawn = true;
@@ -52,6 +59,8 @@ struct PageOptions {
     PageOptions& withHoldAtFrame(int frame) { return set(holdAtFrame, frame); }
     PageOptions& withoutDisplay() { return set(display, false); }
     PageOptions& withWindowManager(bool on = true) { return set(windowManager, on); }
+    PageOptions& withTouchScreen() { return set(touchScreen, true); }
+    PageOptions& withScreenScale(int scale) { return set(screenScale, scale); }
     PageOptions& withBrowserArgs(std::vector<std::string> a)
     {
         return set(browserArgs, std::move(a));
@@ -85,6 +94,9 @@ public:
     void press(const char* keysym) override;
     void release(const char* keysym) override;
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
+    std::string setLayout(const std::string& layout, const std::string& variant) override;
+    void pressAt(const char* place) override;
+    void releaseAt(const char* place) override;
     // Moves and buttons go through XTest too, and each is waited for until
     // the page has seen it: some engines hand them over later than the keys
     // sent after them.
@@ -123,6 +135,9 @@ public:
     // emulated screen from the top-left corner of its page's area), put
     // right by the moves of the keyboard's click where it is not.
     bool reopen(const Device& device, const PageOptions& options = {});
+    // The page as it is, on another device's screen: a phone turned, a
+    // window moved to a screen of another pixel ratio.
+    void emulate(const Device& device) { driver_.emulate(device); }
     // A finger on the page, through the engine's own input (no X server has
     // touch): see BrowserDriver::touch.
     std::string touch(int finger, const char* action, double x, double y)
@@ -133,6 +148,8 @@ public:
     void insertText(const std::string& text) { driver_.insertText(text); }
     // axe-core's violations on the page as it is now, one a line.
     std::string axe() { return driver_.axe(); }
+    // The page's text as a screen reader has it, a text a line (Chromium only).
+    std::string heard() { return driver_.heard(); }
     const std::string& version() const { return driver_.version(); }  // the browser's
     int loadMs() const { return loadMs_; }  // navigation to the page's load
 
@@ -162,6 +179,7 @@ private:
     PageInput input_{display_, driver_};
     Window window_ = 0;              // the browser's top-level window
     int originX_ = 0, originY_ = 0;  // the page's (0, 0) on the screen, as opened
+    int scale_ = 1;                  // the screen's pixels to a CSS pixel
     bool fullScreenNow_ = false;     // as geometry() last found it
     std::string output_;             // console text read and not yet handed out
     long consoleLine_ = 0;           // the last console line read

@@ -22,6 +22,12 @@ void PageInput::key(const char* keysym, bool down)
         x11::key(dpy, keysym, down);
 }
 
+void PageInput::keyAt(const char* place, bool down)
+{
+    if (Display* dpy = display_.display())
+        x11::keyAt(dpy, place, down);
+}
+
 void PageInput::autoRepeat(unsigned delayMs, unsigned intervalMs)
 {
     if (Display* dpy = display_.display())

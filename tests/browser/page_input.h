@@ -17,6 +17,7 @@ public:
     }
 
     void key(const char* keysym, bool down);
+    void keyAt(const char* place, bool down);  // by its XKB name
     void autoRepeat(unsigned delayMs, unsigned intervalMs);
     void button(unsigned button, bool down);
     // Moves the pointer to (x, y) on the screen and waits until the page

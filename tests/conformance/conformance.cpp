@@ -23,6 +23,7 @@
 #include "report.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
+#include "shared/layouts.h"
 #include "support/glx_visual.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
@@ -162,6 +163,17 @@ public:
         return std::make_unique<OnAnXServer>(
             winePrefix_,
             options.withViewer(program_).withWindowManager(windowManager).withArgs(args));
+    }
+
+    std::string notHeld(const std::string& behaviour) const override
+    {
+        // Under Wine a key gives what Wine makes of the X keyboard (the
+        // layout it matched to one of its own, its dead keys, its code
+        // page), which no Windows gives.
+        if (!winePrefix_.empty() && behaviour == "Toolkit.KeyboardLayouts")
+            return "not held for a Windows build: under Wine its keys are Wine's translation of "
+                   "the X keyboard's layout, not Windows' own";
+        return {};
     }
 
     Geometry home(ViewerUnderTest& viewer) const override
@@ -409,6 +421,13 @@ std::vector<Behaviour> behavioursOf(const Target& target)
              runCases(v, casesWhere(characterKeyCases(), true));
              runCases(v, casesWhere(actionLetterCases(), true));
          }},
+        // A letter beyond ASCII as the toolkit's byte or in UTF-8: the
+        // kit does not know the target's console.
+        {"Toolkit", "KeyboardLayouts",
+         "the keys of the de, fr, us intl, ru and cz layouts: letters beyond ASCII, dead keys, "
+         "Caps Lock, the keypad",
+         !wm, marker, toolkits,
+         [](ViewerUnderTest& v, const Target&) { runLayouts(v, KeyBytes::Either); }},
     };
     std::vector<Behaviour> behaviours;
     for (const auto& b : table) {

@@ -237,7 +237,14 @@ refuses() {
 }
 
 case $mode in
-passes) check_run "$1" "" "" "${@:2}" ;;
+passes)
+    # A Windows build is not held to the keyboard layouts (under Wine they
+    # are Wine's).
+    skips=
+    [[ $1 != *.exe ]] || skips=Toolkit.KeyboardLayouts
+    check_run "$1" "" "$skips" "${@:2}"
+    [[ -z $skips ]] || not_held "for a Windows build: "
+    ;;
 grades)
     made "$1"
     # CMake hands a semicolon of a test's argument over escaped.

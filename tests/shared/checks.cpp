@@ -177,7 +177,10 @@ void expectTheModelTurns(ViewerUnderTest& viewer, int timeoutMs)
         // A model that turns at all changes the picture well within this.
         if (changed <= 500 && timing::Clock::now() > stillFor)
             return true;
-        return changed > 500 && frames >= 40 && widest * 2 >= narrowest * 3;
+        // Decided either way: its width has changed enough, or its height
+        // too much (more frames only widen both ranges).
+        return changed > 500 &&
+               ((frames >= 40 && widest * 2 >= narrowest * 3) || highest * 5 > lowest * 7);
     });
     auto between = [](int least, int most) {
         return std::to_string(least) + " and " + std::to_string(most) + " pixels";

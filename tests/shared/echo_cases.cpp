@@ -51,11 +51,14 @@ const Difference* differenceOn(const Case& c, Platform platform)
 
 }  // namespace
 
-void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases)
+void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases, const CaseRun& run)
 {
+    auto settle = [&viewer, &run] {
+        return run.markerAtSpace ? viewer.settleAtSpace() : viewer.settle();
+    };
     viewer.focus();
     viewer.pointer(120, 45);
-    viewer.settle();  // the moves into the window
+    settle();  // the moves into the window
     const Platform platform = viewer.platform();
     for (const Case& c : cases) {
         const Difference* differs = differenceOn(c, platform);
@@ -64,15 +67,24 @@ void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases)
                       << differs->why << ")\n";
             continue;
         }
-        const std::string& expected = differs ? differs->echo : c.echo;
+        const std::string& latin1 = differs ? differs->echo : c.echo;
+        const std::string utf8 = oracle::inUtf8(latin1);
         c.input(viewer);
-        const std::string seen = viewer.settle();
-        if (seen != expected)
-            ADD_FAILURE() << c.name
-                          << (differs
-                                  ? " (on "s + platformName(platform) + ": " + differs->why + ")"
+        const std::string seen = settle();
+        const bool asLatin1 = seen == latin1, asUtf8 = seen == utf8;
+        const bool taken = run.bytes == KeyBytes::Latin1 ? asLatin1
+                           : run.bytes == KeyBytes::Utf8 ? asUtf8
+                                                         : asLatin1 || asUtf8;
+        if (taken)
+            continue;
+        const std::string expected = run.bytes == KeyBytes::Utf8 ? utf8 : latin1;
+        ADD_FAILURE() << c.name
+                      << (differs ? " (on "s + platformName(platform) + ": " + differs->why + ")"
                                   : ""s)
-                          << ": " << expectedSeen(expected, seen);
+                      << ": " << expectedSeen(expected, seen)
+                      << (run.bytes == KeyBytes::Either && utf8 != latin1
+                              ? " (or the same with its letters beyond ASCII in UTF-8)"
+                              : "");
     }
 }
 

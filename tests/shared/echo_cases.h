@@ -32,12 +32,26 @@ struct Case {
     bool toolkits = false;
 };
 
+// How a key beyond ASCII comes in the echo: as the tables give it, the byte
+// the toolkit gives (its Latin-1 character); as UTF-8, as the viewer
+// writes it on a console that takes UTF-8; or either, for a viewer whose
+// console the test does not know (the kit's).
+enum class KeyBytes { Latin1, Utf8, Either };
+
+// How runCases() runs a table, where not as by default: with the space bar
+// as the marker (ViewerUnderTest::settleAtSpace()) instead of x and z, and
+// the key bytes it takes.
+struct CaseRun {
+    bool markerAtSpace = false;
+    KeyBytes bytes = KeyBytes::Latin1;
+};
+
 // Puts the pointer at (120, 45) in the drawing area and takes the echo so
 // far, then runs each case in turn with the echo of the viewer's platform;
 // the marker key between cases keeps their output apart. A failure names
 // the case, and the expected and the seen echo in quotes; a case not sent
 // on the platform is named on standard output, with its reason.
-void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases);
+void runCases(ViewerUnderTest& viewer, const std::vector<Case>& cases, const CaseRun& run = {});
 
 // The cases whose bytes are the toolkit's (toolkitsOwn), or the others.
 std::vector<Case> casesWhere(std::vector<Case> cases, bool toolkitsOwn);

@@ -70,6 +70,10 @@ const std::vector<KeyLine>& namedCharacterKeyLines();
 // The line of a key of those two tables, by its keysym.
 std::string lineOf(const std::string& keysym);
 
+// The echo as a console that takes UTF-8 gets it: each byte beyond ASCII,
+// a key's Latin-1 character, as the UTF-8 of that character; ASCII as it is.
+std::string inUtf8(const std::string& latin1);
+
 // The mouse's lines at a position.
 std::string rightPressedLine();  // "Right button pressed\n"
 std::string rightLiftedLine(int x, int y);

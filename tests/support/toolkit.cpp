@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "echo.h"
 #include "gl_recorder.h"
 #include "toolkit_window.h"
 #include "viewer.h"
@@ -57,6 +58,7 @@ void resetViewer()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     recorder::fakeModifiers(-1);
     recorder::holdWindowRequests(false);
+    echoKeysAsUtf8(false);
 }
 
 struct PretendWindowManager::X {

@@ -222,6 +222,15 @@ void ViewerSession::setAutoRepeat(unsigned delayMs, unsigned intervalMs)
     x11::autoRepeat(dpy(), delayMs, intervalMs);
 }
 
+std::string ViewerSession::setLayout(const std::string& layout, const std::string& variant)
+{
+    return x11::setLayout(display_.name(), layout, variant);
+}
+
+void ViewerSession::pressAt(const char* place) { x11::keyAt(dpy(), place, true); }
+
+void ViewerSession::releaseAt(const char* place) { x11::keyAt(dpy(), place, false); }
+
 bool ViewerSession::readMore(int timeoutMs)
 {
     if (viewer_.out < 0)

@@ -89,6 +89,9 @@ public:
     void buttonDown(unsigned button) override;
     void buttonUp(unsigned button) override;
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs) override;
+    std::string setLayout(const std::string& layout, const std::string& variant) override;
+    void pressAt(const char* place) override;
+    void releaseAt(const char* place) override;
 
     // The echo, as it comes through the pipe of the viewer's standard output.
     std::string readUntil(const std::string& text, int timeoutMs = 10000) override;

@@ -203,15 +203,42 @@ std::string ViewerUnderTest::settle(int timeoutMs)
     const char* key = markerKey_ ? "z" : "x";
     markerKey_ = !markerKey_;
     tap(key);
+    return echoBeforeMarker(std::string("Pressed key : ") + key + " at position : (", timeoutMs);
+}
+
+std::string ViewerUnderTest::settleAtSpace(int timeoutMs)
+{
+    tapAt("SPCE");
+    return echoBeforeMarker("Pressed key :   at position : (", timeoutMs);
+}
+
+std::string ViewerUnderTest::echoBeforeMarker(const std::string& markerLine, int timeoutMs)
+{
     // The window may have moved since the pointer did, so any position.
-    const std::string marker = std::string("Pressed key : ") + key + " at position : (";
-    std::string read = readUntil(marker, timeoutMs);
-    if (!endsWith(read, marker))
-        return read + "[no echo of the " + key + " marker]";
+    std::string read = readUntil(markerLine, timeoutMs);
+    if (!endsWith(read, markerLine))
+        return read + "[no echo of the marker " + quoted(markerLine) + "]";
     const std::string rest = readUntil(")\n", timeoutMs);
     if (!endsWith(rest, ")\n"))
         return read + rest;
-    return read.substr(0, read.size() - marker.size());
+    return read.substr(0, read.size() - markerLine.size());
+}
+
+std::string ViewerUnderTest::setLayout(const std::string&, const std::string&)
+{
+    return "this viewer's input comes through no X keyboard, which has a layout";
+}
+
+void ViewerUnderTest::pressAt(const char*) {}
+
+void ViewerUnderTest::releaseAt(const char*) {}
+
+void ViewerUnderTest::tapAt(const char* place)
+{
+    pressAt(place);
+    pause(5);
+    releaseAt(place);
+    pause(5);
 }
 
 Rgb ViewerUnderTest::pixel(int x, int y) { return pixels(x, y, 1, 1).at(0); }

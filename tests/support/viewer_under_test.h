@@ -60,6 +60,16 @@ public:
     // Held keys repeat after delayMs, every intervalMs, as the keyboard's
     // own auto-repeat does.
     virtual void setAutoRepeat(unsigned delayMs, unsigned intervalMs) = 0;
+    // The keyboard of another country (shared/layouts.h): its layout, as
+    // setxkbmap sets it for the whole X server the input goes through
+    // ("de"; "us" with the variant "intl"), empty once set, else why not;
+    // and keys by their place on the keyboard, their XKB names ("AC01",
+    // where a US keyboard has A), whatever the layout puts there. Input
+    // that comes through no X keyboard has neither.
+    virtual std::string setLayout(const std::string& layout, const std::string& variant);
+    virtual void pressAt(const char* place);
+    virtual void releaseAt(const char* place);
+    void tapAt(const char* place);
 
     // The echo. Reads until `text` has come and returns all up to and
     // including it; if it does not come in time, all there was and a note
@@ -72,6 +82,9 @@ public:
     // Taps a marker key and reads the echo up to the marker's own, so that
     // every event sent before has been handled; returns the echo before it.
     std::string settle(int timeoutMs = 10000);
+    // The same with the space bar by its place as the marker, for a layout
+    // that has no x or z (Russian).
+    std::string settleAtSpace(int timeoutMs = 10000);
 
     // The picture as shown, relative to the drawing area, row by row;
     // {-1, -1, -1} for each pixel that could not be read.
@@ -96,5 +109,9 @@ public:
     virtual Ending waitForEnd(int timeoutMs = 10000) = 0;
 
 private:
+    // Reads the echo up to a marker key's line, which begins with
+    // `markerLine` and ends at its position; the echo before it.
+    std::string echoBeforeMarker(const std::string& markerLine, int timeoutMs);
+
     bool markerKey_ = true;
 };

@@ -5,18 +5,30 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/process.h"
 
 namespace x11 {
 
 KeyCode keycodeOf(Display* dpy, const char* keysym)
 {
     const KeySym sym = XStringToKeysym(keysym);
-    KeyCode code = XKeysymToKeycode(dpy, sym);
-    if (code || sym == NoSymbol)
-        return code;
+    if (sym == NoSymbol)
+        return 0;
+    // The server's mapping, asked now: Xlib's own copy (XKeysymToKeycode)
+    // keeps the layout that was there when it was first asked, whatever
+    // setxkbmap has set since.
     int first = 0, last = 0, perCode = 0;
     XDisplayKeycodes(dpy, &first, &last);
     KeySym* map = XGetKeyboardMapping(dpy, KeyCode(first), last - first + 1, &perCode);
+    KeyCode code = 0;
+    for (int c = first; c <= last && !code; ++c)
+        if (map[std::size_t(c - first) * std::size_t(perCode)] == sym)
+            code = KeyCode(c);
     for (int c = last; c >= first && !code; --c) {
         bool spare = true;
         for (int i = 0; i < perCode; ++i)
@@ -37,6 +49,39 @@ void key(Display* dpy, const char* keysym, bool down)
     const KeyCode code = keycodeOf(dpy, keysym);
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
     XSync(dpy, False);
+}
+
+void keyAt(Display* dpy, const char* place, bool down)
+{
+    KeyCode code = 0;
+    if (XkbDescPtr xkb = XkbGetMap(dpy, 0, XkbUseCoreKbd)) {
+        if (XkbGetNames(dpy, XkbKeyNamesMask, xkb) == Success && xkb->names)
+            for (int c = xkb->min_key_code; c <= xkb->max_key_code && !code; ++c)
+                if (std::strncmp(xkb->names->keys[c].name, place, XkbKeyNameLength) == 0)
+                    code = KeyCode(c);
+        XkbFreeKeyboard(xkb, 0, True);
+    }
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+}
+
+std::string setLayout(const std::string& display, const std::string& layout,
+                      const std::string& variant)
+{
+    Child setxkbmap =
+        spawn({"setxkbmap", "-display", display, "-layout", layout, "-variant", variant}, {});
+    const int status = waitFor(setxkbmap.pid, 10000);
+    if (status == -1)
+        stop(setxkbmap.pid);
+    const std::string said = readAvailable(setxkbmap.err);
+    for (int fd : {setxkbmap.out, setxkbmap.err})
+        if (fd >= 0)
+            close(fd);
+    if (status == -1)
+        return "setxkbmap did not end within 10 s";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "setxkbmap -layout " + layout + " -variant \"" + variant + "\" failed: " + said;
+    return {};
 }
 
 void button(Display* dpy, unsigned button, bool down)

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
 #include "support/viewer_types.h"
@@ -16,11 +17,18 @@ namespace x11 {
 // An X11 keysym name; one that no key of the layout types (eacute on a US
 // layout) is given a spare keycode first.
 void key(Display* dpy, const char* keysym, bool down);
-// The key that types an X11 keysym: where the layout has none, a spare
-// keycode given that keysym, as xdotool does it. Programs that read the
-// keyboard's layout once at their start (Chromium) see it only if it was
-// given before.
+// The key that types an X11 keysym alone (no Shift, no AltGr) in the
+// server's layout now: where the layout has none, a spare keycode given
+// that keysym, as xdotool does it. Programs that read the keyboard's layout
+// once at their start (Chromium) see it only if it was given before.
 KeyCode keycodeOf(Display* dpy, const char* keysym);
+// A key by its place on the keyboard, its XKB name ("AC01", where a US
+// keyboard has A), whatever the layout puts there.
+void keyAt(Display* dpy, const char* place, bool down);
+// The keyboard's layout for every program on the server `display` (":N"),
+// set as setxkbmap sets it: empty once set, else what went wrong.
+std::string setLayout(const std::string& display, const std::string& layout,
+                      const std::string& variant);
 void button(Display* dpy, unsigned button,
             bool down);                   // 1 left, 2 middle, 3 right, 4 and 5 the wheel
 void moveTo(Display* dpy, int x, int y);  // screen coordinates

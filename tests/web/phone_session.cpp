@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The page on a phone's or a tablet's screen: fingers through the engine's
-// own touch input, the picture read where the scaled canvas shows it.
+// The page on a phone's, a tablet's or a laptop's screen: fingers through
+// the engine's own touch input, the picture read back from the drawing
+// buffer where each window pixel has its centre.
 #include "phone_session.h"
 
 #include <algorithm>
@@ -29,7 +30,47 @@ const char* const showElement = R"((e) => {
     return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(centre()))));
 })";
 
-const char* const canvasElement = "document.getElementById('canvas')";
+// Where the canvas is shown, the viewport, the drawing buffer and the ratio.
+const char* const shownCanvas = R"((() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height, innerWidth, innerHeight, c.width, c.height,
+            devicePixelRatio].join();
+})())";
+
+// The drawing buffer's pixels at the centres of the window's pixels x0 to
+// x0 + w - 1 and y0 to y0 + h - 1 (of a window W x H), row by row from the
+// top, three bytes each, in base64: read back with the page's own WebGL
+// context, which keeps its drawing. Empty where the canvas has none.
+const char* const bufferPixels = R"((x0, y0, w, h, W, H) => {
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    if (!gl)
+        return '';
+    const bw = gl.drawingBufferWidth, bh = gl.drawingBufferHeight;
+    const clamp = (v, n) => Math.min(n - 1, Math.max(0, v));
+    const column = (i) => clamp(Math.floor((i + 0.5) * bw / W), bw);
+    const row = (j) => clamp(Math.floor((j + 0.5) * bh / H), bh);
+    const left = column(x0), top = row(y0), bottom = row(y0 + h - 1);
+    const across = column(x0 + w - 1) - left + 1, down = bottom - top + 1;
+    const area = new Uint8Array(across * down * 4);
+    // GL's rows go upwards: the area's first is the bottom one.
+    gl.readPixels(left, bh - 1 - bottom, across, down, gl.RGBA, gl.UNSIGNED_BYTE, area);
+    const out = new Uint8Array(w * h * 3);
+    let k = 0;
+    for (let j = y0; j < y0 + h; ++j) {
+        const from = (bottom - row(j)) * across;
+        for (let i = x0; i < x0 + w; ++i) {
+            const p = 4 * (from + column(i) - left);
+            out[k++] = area[p];
+            out[k++] = area[p + 1];
+            out[k++] = area[p + 2];
+        }
+    }
+    let text = '';
+    for (let at = 0; at < out.length; at += 0x8000)
+        text += String.fromCharCode.apply(null, out.subarray(at, at + 0x8000));
+    return btoa(text);
+})";
 
 // Numbers separated by commas or spaces, as many as there are.
 std::vector<double> numbers(const std::string& text)
@@ -48,35 +89,52 @@ std::vector<double> numbers(const std::string& text)
     return found;
 }
 
-// The size the canvas draws at: the window's.
+std::string base64Decoded(const std::string& text)
+{
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const std::size_t digit = digits.find(c);
+        if (digit == std::string::npos)
+            continue;  // the padding
+        value = (value << 6) | unsigned(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(char((value >> bits) & 0xff));
+        }
+    }
+    return bytes;
+}
+
+// The size of the viewer's window, whatever size the buffer has.
 const int windowWidth = oracle::windowWidth, windowHeight = oracle::windowHeight;
 
 }  // namespace
 
-const std::vector<Device>& phonesAndTablets()
-{
-    // Their screens in CSS pixels and their device pixel ratios, as
-    // Chromium's developer tools list them.
-    static const std::vector<Device> devices = {
-        {"Pixel7", 412, 915, 2.625},
-        {"iPhone13", 390, 844, 3},
-        {"iPhone13Landscape", 844, 390, 3},
-        {"iPadMini", 768, 1024, 2},
-    };
-    return devices;
-}
-
 const std::vector<std::string>& screenKeys()
 {
-    static const std::vector<std::string> keys = {"b", "g", "h", "i",  "o",   "p",     "u",
-                                                  "w", "y", "s", "F1", "F11", "Escape"};
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        for (const oracle::ColourLetter& l : oracle::colourLetters())
+            k.emplace_back(1, l.letter);
+        k.emplace_back(1, oracle::shadingLetter);
+        for (const char* key : {"F1", oracle::fullScreenKey.keysym, "Escape"})
+            k.emplace_back(key);
+        return k;
+    }();
     return keys;
 }
 
 PhoneSession::PhoneSession(BrowserSession& page, const Device& device, const PageOptions& options)
     : page_(page), device_(device)
 {
-    if (!page_.failure().empty() || !page_.reopen(device, options))
+    // The canvas keeps its drawing, to be read back; the frames can be held.
+    PageOptions opened = options;
+    opened.withScript("preserve").withScript("pausable");
+    if (!page_.failure().empty() || !page_.reopen(device, opened))
         return;
     const std::string keysShown = "String(!document.getElementById('keys').hidden)";
     keysShownAtStart_ = page_.evaluate(keysShown) == "true";
@@ -86,6 +144,13 @@ PhoneSession::PhoneSession(BrowserSession& page, const Device& device, const Pag
         failure_ = "the keys did not show, after a tap on their switch";
 }
 
+Geometry PhoneSession::geometry()
+{
+    // The page's place on the screen; the window's pixels, read from the buffer.
+    const Geometry g = page_.geometry();
+    return {g.x, g.y, windowWidth, windowHeight};
+}
+
 const std::string& PhoneSession::failure() const
 {
     return failure_.empty() ? page_.failure() : failure_;
@@ -93,12 +158,27 @@ const std::string& PhoneSession::failure() const
 
 Shown PhoneSession::shown()
 {
-    const std::vector<double> v = numbers(page_.evaluate(
-        "(r => [r.left, r.top, r.width, r.height, innerWidth, innerHeight].join())(" +
-        std::string(canvasElement) + ".getBoundingClientRect())"));
-    if (v.size() != 6)
+    const std::vector<double> v = numbers(page_.evaluate(shownCanvas));
+    if (v.size() != 9)
         return {};
-    return {v[0], v[1], v[2], v[3], int(v[4]), int(v[5])};
+    return {v[0], v[1], v[2], v[3], int(v[4]), int(v[5]), int(v[6]), int(v[7]), v[8]};
+}
+
+void PhoneSession::turn(const Device& to)
+{
+    page_.emulate(to);
+    device_ = to;
+    // Laid out again: the viewport and the canvas as they stay.
+    timing::settledValue([this] { return shown(); }, 300, 10000);
+}
+
+void PhoneSession::frames(const char* how)
+{
+    page_.evaluate(std::string("window.__pause(") +
+                   (std::string(how) == "hold"   ? "true"
+                    : std::string(how) == "once" ? "'once'"
+                                                 : "false") +
+                   ")");
 }
 
 void PhoneSession::show(const std::string& selector)
@@ -110,19 +190,40 @@ void PhoneSession::show(const std::string& selector)
 WindowPixel PhoneSession::touchAt(int id, const char* action, double x, double y)
 {
     const Shown c = shown();
+    if (c.width <= 0 || c.height <= 0)
+        return {};
+    const auto inWindow = [&c](double cx, double cy) {
+        return WindowPixel{int(std::floor((cx - c.left) * windowWidth / c.width)),
+                           int(std::floor((cy - c.top) * windowHeight / c.height))};
+    };
+    if (!device_.touch) {
+        // The mouse, at whole pixels of the screen (one a CSS pixel); lifted
+        // where it is.
+        if (std::string(action) == "up") {
+            page_.buttonUp(1);
+            return {};
+        }
+        page_.pointer(int(std::floor(x - c.left)), int(std::floor(y - c.top)));
+        if (std::string(action) == "down")
+            page_.buttonDown(1);
+        return inWindow(std::floor(x) + 0.5, std::floor(y) + 0.5);
+    }
     // "TYPE POINTER_TYPE CLIENT_X CLIENT_Y", as the page saw it.
     const std::string seen = page_.touch(id, action, x, y);
     if (id == 0 && std::string(action) == "down")
         touchArrives_ = seen.find(" touch ") != std::string::npos;
     const std::vector<double> at = numbers(seen);
-    if (at.size() != 2 || c.width <= 0 || c.height <= 0)
+    if (at.size() != 2)
         return {};
-    return {int(std::floor((at[0] - c.left) * windowWidth / c.width)),
-            int(std::floor((at[1] - c.top) * windowHeight / c.height))};
+    return inWindow(at[0], at[1]);
 }
 
 WindowPixel PhoneSession::finger(int id, const char* action, double x, double y)
 {
+    // The picture scrolled into view first where it is not, as a person
+    // scrolls to what they touch.
+    if (id == 0 && std::string(action) == "down")
+        show("#canvas");
     const Shown c = shown();
     return touchAt(id, action, c.left + x * c.width / windowWidth,
                    c.top + y * c.height / windowHeight);
@@ -147,22 +248,19 @@ void PhoneSession::pointer(int x, int y)
 {
     x_ = x + 0.5;
     y_ = y + 0.5;
-    if (mouseDown_) {
+    if (mouseDown_ || !device_.touch) {
         finger(0, "move", x_, y_);
         return;
     }
-    if (x >= 0 && y >= 0 && x < windowWidth && y < windowHeight)
-        show("#canvas");
     finger(0, "down", x_, y_);
     finger(0, "up", x_, y_);
 }
 
 void PhoneSession::buttonDown(unsigned button)
 {
-    show("#canvas");
     finger(0, "down", x_, y_);
     mouseDown_ = true;
-    if (button != 3)
+    if (button != 3 || !device_.touch)
         return;
     // Where the finger is the mouse, a long press is the left button held.
     if (touchArrives_)
@@ -234,33 +332,24 @@ void PhoneSession::release(const char* keysym)
         return;
     }
     keyHeld_.clear();
-    touchAt(5, "up", 0, 0);
+    double x = 0, y = 0;
+    buttonCentre(keysym, x, y);
+    touchAt(5, "up", x, y);
 }
 
 std::vector<Rgb> PhoneSession::pixels(int x, int y, int width, int height)
 {
-    show("#canvas");
-    const Shown c = shown();
-    if (c.width <= 0 || c.height <= 0 || width <= 0 || height <= 0)
-        return std::vector<Rgb>(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)),
-                                Rgb{-1, -1, -1});
-    // The screen shows the page one screen pixel a CSS pixel (an emulated
-    // screen too); each window pixel is read at its centre there.
-    auto column = [&c](int i) {
-        return int(std::floor(c.left + (i + 0.5) * c.width / windowWidth));
-    };
-    auto row = [&c](int j) { return int(std::floor(c.top + (j + 0.5) * c.height / windowHeight)); };
-    const int x0 = column(x), y0 = row(y);
-    const int w = column(x + width - 1) - x0 + 1, h = row(y + height - 1) - y0 + 1;
-    // The page's pixels are read from where it puts the canvas's corner
-    // (its place rounded, as BrowserSession::geometry has it).
-    const int cornerX = int(std::floor(c.left + 0.5)), cornerY = int(std::floor(c.top + 0.5));
-    const std::vector<Rgb> area = page_.pixels(x0 - cornerX, y0 - cornerY, w, h);
+    const std::string bytes = base64Decoded(page_.evaluate(
+        "(" + std::string(bufferPixels) + ")(" + std::to_string(x) + ", " + std::to_string(y) +
+        ", " + std::to_string(width) + ", " + std::to_string(height) + ", " +
+        std::to_string(windowWidth) + ", " + std::to_string(windowHeight) + ")"));
+    const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (bytes.size() != 3 * n)
+        return std::vector<Rgb>(n, Rgb{-1, -1, -1});
     std::vector<Rgb> picture;
-    picture.reserve(std::size_t(width) * std::size_t(height));
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i)
-            picture.push_back(area.at(std::size_t(row(y + j) - y0) * std::size_t(w) +
-                                      std::size_t(column(x + i) - x0)));
+    picture.reserve(n);
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        picture.push_back(
+            {(unsigned char)bytes[i], (unsigned char)bytes[i + 1], (unsigned char)bytes[i + 2]});
     return picture;
 }

@@ -11,14 +11,13 @@
 #include <string>
 
 #include "browser/browser_session.h"
+#include "in_each_engine.h"
 #include "native_frame.h"
 #include "shared/checks.h"
 #include "shared/echo_cases.h"
+#include "shared/layouts.h"
 #include "support/png.h"
 #include "support/timing.h"
-
-// Parameters as CTest's names show them.
-void PrintTo(Platform p, std::ostream* out) { *out << platformName(p); }
 
 namespace {
 
@@ -32,17 +31,6 @@ int changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
         n += !near(a[i], b[i], 0);
     return n;
 }
-
-// A test that runs once in each engine; its name ends in the engine's.
-class InEachEngine : public ::testing::TestWithParam<Platform> {};
-
-std::string engineName(const ::testing::TestParamInfo<Platform>& info)
-{
-    return platformName(info.param);
-}
-
-#define IN_EACH_ENGINE(suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(browserEngines()), engineName)
 
 // The page as a citizen of the browser: its title, the canvas with the
 // keyboard, every request answered (the favicon is in the page), nothing
@@ -309,6 +297,18 @@ TEST_P(Echo, LatinOneKeysAreOneByteAndOthersNothing)
     EXPECT_EQ(page.settle(), "");
 }
 IN_EACH_ENGINE(Echo);
+
+// The keyboards of other countries, switched in one page load: the page
+// gives what the Linux build gives under each, but where the engine's key
+// events do not tell what X11 tells (each such case says why).
+using Layouts = InEachEngine;
+TEST_P(Layouts, EachKeyEchoesAsOnTheLinuxBuild)
+{
+    BrowserSession page(GetParam());
+    ASSERT_EQ(page.failure(), "");
+    runLayouts(page, KeyBytes::Latin1);
+}
+IN_EACH_ENGINE(Layouts);
 
 // Held keys under the X server's own auto-repeat, as for the native viewer.
 using HeldKeys = InEachEngine;

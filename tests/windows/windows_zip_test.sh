@@ -4,12 +4,15 @@
 # Windows shows them, the .exe's resources and what it needs from the
 # system, and the .exe alone in an empty folder, run under Wine with a prefix
 # of its own, opening its window with the model as its icon, and echoing.
-# Usage: windows_zip_test.sh ZIP WINDOWS_TESTS VERSION SOURCE_DIR
+# Usage: windows_zip_test.sh ZIP WINDOWS_TESTS VERSION TWEAK SOURCE_DIR
+# VERSION is the build's (X.Y.Z, or X.Y.Z+git... between releases), TWEAK
+# the fourth number of its version resource.
 set -euo pipefail
 zip=$1
 tests=$2
 version=$3
-source_dir=$4
+tweak=$4
+source_dir=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 cleanup() {
@@ -82,8 +85,9 @@ header=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '
     END { print v["MajorOSystemVersion"] "." v["MinorOSystemVersion"],
                 v["MajorSubsystemVersion"] "." v["MinorSubsystemVersion"],
                 v["MajorImageVersion"] "." v["MinorImageVersion"] }')
-[[ $header == "6.1 6.1 ${version%.*}" ]] ||
-    fail "system, subsystem and image versions in the header: $header; expected 6.1 6.1 ${version%.*}"
+numbers=${version%%+*}
+[[ $header == "6.1 6.1 ${numbers%.*}" ]] ||
+    fail "system, subsystem and image versions in the header: $header; expected 6.1 6.1 ${numbers%.*}"
 
 # Resources: the icon freeglut gives its window class (GLUT_ICON), the
 # version information and the manifest.
@@ -119,10 +123,13 @@ fixed_version() {  # fixed_version AT: the version in the 8 bytes of word from A
     local IFS=.
     echo "${part[*]}"
 }
+# A build between releases sorts after the last one by its fourth number.
+[[ $version == "$numbers" && $tweak == 0 || $version == "$numbers+"* && $tweak -gt 0 ]] ||
+    fail "version $version with a fourth number $tweak: a release has 0, a build after it more"
 for field in "file 8" "product 16"; do
     read -r what at <<<"$field"
     fixed=$(fixed_version "$at")
-    [[ $fixed == "$version.0" ]] || fail "the fixed $what version is $fixed, not $version.0"
+    [[ $fixed == "$numbers.$tweak" ]] || fail "the fixed $what version is $fixed, not $numbers.$tweak"
 done
 # The strings, key then value, as UTF-16.
 declare -A info
