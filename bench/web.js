@@ -13,7 +13,7 @@
 // page's time a frame (or its frames) against the calibration's misses the
 // goal (`goals`); the other budgets it only prints.
 //
-//   node bench/web.js BUILD_FOLDER [LOADS [SECONDS [ENGINE...]]]   (bench-web.sh runs it)
+//   node bench/web.js BUILD_FOLDER [LOADS [SECONDS [ENGINE...]]]   (scripts/bench-web runs it)
 'use strict';
 
 const childProcess = require('child_process');
