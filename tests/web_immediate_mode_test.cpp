@@ -118,7 +118,7 @@ void outlinedSolid(Gl& gl)
     gl.rotate(37, 0.3f, 1, 0.2f);
     gl.scale(0.8f, 0.8f, 0.8f);
     gl.translate(0.1f, -0.05f, 0);
-    for (unsigned mode : {GL_FILL, GL_LINE}) {
+    for (const unsigned mode : {unsigned{GL_FILL}, unsigned{GL_LINE}}) {
         gl.polygonMode(mode);
         gl.colour(0.3f, 0.5f, mode == GL_LINE ? 0.9f : 0.2f, 1);
         gl.begin(GL_QUAD_STRIP);
