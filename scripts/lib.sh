@@ -121,13 +121,18 @@ stale_overrides() {
 }
 
 # copy_of_the_tree DIR: the project's own files (scripts/tree-files: no
-# build tree's) and the git metadata, from the tree's top into DIR, for a
-# build elsewhere that gives the same bytes (its version and times come
-# from the commit).
+# build tree's) from the tree's top into DIR, with what the version and
+# times come from (a release tarball's MANIFEST, else git's metadata where
+# there is any), for a build elsewhere that gives the same bytes.
 copy_of_the_tree() {
-    local listing
-    listing=$(scripts/tree-files) || return
-    printf '%s\n' "$listing" .git | tar -c --verbatim-files-from -T - | tar -x -C "$1"
+    local listing origin=()
+    listing=$("$(dirname "${BASH_SOURCE[0]}")/tree-files") || return
+    if [[ -f MANIFEST ]]; then
+        origin=(MANIFEST)
+    elif [[ -e .git ]]; then
+        origin=(.git)
+    fi
+    printf '%s\n' "$listing" "${origin[@]}" | tar -c --verbatim-files-from -T - | tar -x -C "$1"
 }
 
 # build_web WERROR: the page, with emscripten, in build/web (the web preset).
