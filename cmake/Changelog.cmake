@@ -22,8 +22,9 @@ function(pelk_days_from_civil year month day out)
 endfunction()
 
 # Sets OUT_count to the number of releases and, for each release I from 0
-# (the newest), OUT_I_version, OUT_I_year, OUT_I_month, OUT_I_day and
-# OUT_I_lines (its item lines, semicolons escaped as "\;"); and
+# (the newest), OUT_I_version, OUT_I_date (YYYY-MM-DD), OUT_I_epoch (its
+# day's start, in seconds since 1970) and OUT_I_lines (its item lines,
+# semicolons escaped as "\;"); and
 # OUT_unreleased_lines, those of "## Unreleased" (none without it).
 function(pelk_read_changelog file out)
     file(READ "${file}" text)
@@ -39,11 +40,12 @@ function(pelk_read_changelog file out)
             set(current ${count})
             math(EXPR count "${count} + 1")
             set(${out}_${current}_version ${CMAKE_MATCH_1} PARENT_SCOPE)
-            set(${out}_${current}_year ${CMAKE_MATCH_2} PARENT_SCOPE)
+            set(${out}_${current}_date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4} PARENT_SCOPE)
             math(EXPR m "${CMAKE_MATCH_3} + 0")
             math(EXPR d "${CMAKE_MATCH_4} + 0")
-            set(${out}_${current}_month ${m} PARENT_SCOPE)
-            set(${out}_${current}_day ${d} PARENT_SCOPE)
+            pelk_days_from_civil(${CMAKE_MATCH_2} ${m} ${d} days)
+            math(EXPR epoch "${days} * 86400")
+            set(${out}_${current}_epoch ${epoch} PARENT_SCOPE)
             set(items_${current} "")
         elseif(line MATCHES "^## ")
             message(FATAL_ERROR "${file}: a release heading must read \"## X.Y.Z (YYYY-MM-DD)\" "
@@ -76,7 +78,5 @@ function(pelk_release_epoch file out)
         message(FATAL_ERROR "CHANGELOG.md's newest release is ${release_0_version}, but this is "
             "${PROJECT_VERSION}: add this release at its top")
     endif()
-    pelk_days_from_civil(${release_0_year} ${release_0_month} ${release_0_day} days)
-    math(EXPR epoch "${days} * 86400")
-    set(${out} ${epoch} PARENT_SCOPE)
+    set(${out} ${release_0_epoch} PARENT_SCOPE)
 endfunction()

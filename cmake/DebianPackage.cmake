@@ -94,13 +94,8 @@ pelk_read_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md release)
 set(appstream_releases "")
 math(EXPR last "${release_count} - 1")
 foreach(i RANGE 0 ${last})
-    foreach(part month day)
-        if(release_${i}_${part} LESS 10)
-            set(release_${i}_${part} 0${release_${i}_${part}})
-        endif()
-    endforeach()
-    string(APPEND appstream_releases "\n    <release version=\"${release_${i}_version}\" "
-        "date=\"${release_${i}_year}-${release_${i}_month}-${release_${i}_day}\"/>")
+    string(APPEND appstream_releases
+        "\n    <release version=\"${release_${i}_version}\" date=\"${release_${i}_date}\"/>")
 endforeach()
 configure_file(data/pelk-viewer.metainfo.xml.in pelk-viewer.metainfo.xml @ONLY)
 # Named after the component's id, as AppStream looks it up.
