@@ -3,7 +3,7 @@
 // one ImmediateMode; what it gathers goes to WebGL in one call
 // (library_webgl_arrays.js) when the frame ends (glFlush, glFinish) and
 // before WebGL's own state or the framebuffer changes (glClear, glEnable,
-// glDisable, glDepthFunc, glViewport, glScissor). Only the calls and forms
+// glDisable, glDepthFunc, glViewport). Only the calls and forms
 // the viewer makes, and a few of their kin, are here: any other
 // fixed-function call stops the link.
 #include <GL/gl.h>
@@ -18,18 +18,14 @@ void emscripten_glEnable(GLenum cap);
 void emscripten_glDisable(GLenum cap);
 void emscripten_glDepthFunc(GLenum func);
 void emscripten_glFinish();
-void emscripten_glGetIntegerv(GLenum name, GLint* values);
 // library_webgl_arrays.js
 void pelk_webgl_draw(const webgl::Vertex* vertices, int count);
 void pelk_webgl_viewport(int x, int y, int width, int height);
-void pelk_webgl_scissor(int x, int y, int width, int height);
 }
 
 namespace {
 
 webgl::ImmediateMode immediate;
-// The window's pixels of the viewport: until glViewport, WebGL's own.
-bool viewportKnown = false;
 
 // A program that never ends its frames still draws in bounded memory.
 constexpr std::size_t mostVertices = std::size_t{1} << 16;
@@ -43,22 +39,10 @@ void send()
     immediate.clear();
 }
 
-void knowViewport()
-{
-    if (viewportKnown)
-        return;
-    GLint view[4];
-    emscripten_glGetIntegerv(GL_VIEWPORT, view);
-    glViewport(view[0], view[1], view[2], view[3]);
-}
-
 }  // namespace
 
-void glBegin(GLenum mode)
-{
-    knowViewport();
-    immediate.begin(mode);
-}
+// The viewer sets its viewport (glViewport) before it first draws.
+void glBegin(GLenum mode) { immediate.begin(mode); }
 
 void glEnd()
 {
@@ -108,15 +92,8 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GL
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     send();
-    viewportKnown = true;
     immediate.viewport(x, y, width, height);
     pelk_webgl_viewport(x, y, width, height);
-}
-
-void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
-{
-    send();
-    pelk_webgl_scissor(x, y, width, height);
 }
 
 void glClear(GLbitfield mask)

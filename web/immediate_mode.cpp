@@ -13,27 +13,16 @@ namespace webgl {
 
 namespace {
 
-// a times b, in single precision as OpenGL keeps its matrices.
-Matrix product(const Matrix& a, const Matrix& b)
-{
-    Matrix p{};
-    for (std::size_t column = 0; column < 4; ++column)
-        for (std::size_t row = 0; row < 4; ++row)
-            p.m[column * 4 + row] =
-                a.m[row] * b.m[column * 4] + a.m[4 + row] * b.m[column * 4 + 1] +
-                a.m[8 + row] * b.m[column * 4 + 2] + a.m[12 + row] * b.m[column * 4 + 3];
-    return p;
-}
-
-// The same in double precision, for the lines' window positions.
-void product(const Matrix& a, const Matrix& b, double p[16])
+// a times b, into p: in single precision (T float) as OpenGL keeps its
+// matrices, or in double for the lines' window positions.
+template <class T>
+void product(const Matrix& a, const Matrix& b, T p[16])
 {
     for (std::size_t column = 0; column < 4; ++column)
         for (std::size_t row = 0; row < 4; ++row)
-            p[column * 4 + row] = double(a.m[row]) * b.m[column * 4] +
-                                  double(a.m[4 + row]) * b.m[column * 4 + 1] +
-                                  double(a.m[8 + row]) * b.m[column * 4 + 2] +
-                                  double(a.m[12 + row]) * b.m[column * 4 + 3];
+            p[column * 4 + row] =
+                T(a.m[row]) * b.m[column * 4] + T(a.m[4 + row]) * b.m[column * 4 + 1] +
+                T(a.m[8 + row]) * b.m[column * 4 + 2] + T(a.m[12 + row]) * b.m[column * 4 + 3];
 }
 
 float clamped(float c) { return c < 0 ? 0 : c > 1 ? 1 : c; }
@@ -72,7 +61,12 @@ void ImmediateMode::matrixMode(unsigned which)
 
 void ImmediateMode::loadIdentity() { *current = identity; }
 
-void ImmediateMode::multiply(const Matrix& m) { *current = product(*current, m); }
+void ImmediateMode::multiply(const Matrix& m)
+{
+    Matrix p;
+    product(*current, m, p.m);
+    *current = p;
+}
 
 void ImmediateMode::translate(float x, float y, float z)
 {
@@ -241,7 +235,7 @@ void ImmediateMode::end()
     if (!between)
         return;
     between = false;
-    assemble();
+    const unsigned putMode = assemble();
     if (puts.empty())
         return;
     if (putMode == GL_TRIANGLES)
@@ -335,28 +329,26 @@ std::size_t ImmediateMode::segments(int n)
     return corners.size() / 2;
 }
 
-// The primitive as what is drawn: puts, in putMode's primitives.
-void ImmediateMode::assemble()
+// The primitive as what is drawn: puts, in the primitives it returns
+// (GL_TRIANGLES, GL_LINES or GL_POINTS).
+unsigned ImmediateMode::assemble()
 {
     puts.clear();
     const int n = int(sent.size());
     const auto put = [this](int at, int lead) { puts.push_back({at, flat ? lead : at}); };
     if (mode == GL_POINTS) {
-        putMode = GL_POINTS;
         for (int p = 0; p < n; ++p)
             put(p, p);
-        return;
+        return GL_POINTS;
     }
     if (const std::size_t count = segments(n)) {
-        putMode = GL_LINES;
         for (std::size_t k = 0; k < 2 * count; k += 2) {
             put(corners[k], corners[k + 1]);
             put(corners[k + 1], corners[k + 1]);
         }
-        return;
+        return GL_LINES;
     }
     const std::size_t count = polygons(n);
-    putMode = fillMode == GL_POINT ? GL_POINTS : fillMode == GL_LINE ? GL_LINES : GL_TRIANGLES;
     for (std::size_t g = 0; g < count; ++g) {
         const std::size_t from = first[g], to = first[g + 1];
         const int lead = leads[g];
@@ -376,6 +368,7 @@ void ImmediateMode::assemble()
             }
         }
     }
+    return fillMode == GL_POINT ? GL_POINTS : fillMode == GL_LINE ? GL_LINES : GL_TRIANGLES;
 }
 
 // Room for count more vertices after what is there.
@@ -391,8 +384,8 @@ Vertex* ImmediateMode::append(int count)
 // in single precision (on Mesa's llvmpipe, the native build's pixels).
 void ImmediateMode::fill()
 {
-    const Matrix toClip = product(projection, modelView);
-    const float* m = toClip.m;
+    float m[16];
+    product(projection, modelView, m);
     clips.resize(sent.size());
     for (std::size_t k = 0; k < sent.size(); ++k) {
         const float* v = sent[k].position;

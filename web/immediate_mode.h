@@ -86,7 +86,7 @@ private:
 
     std::size_t polygons(int n);
     std::size_t segments(int n);
-    void assemble();
+    unsigned assemble();
     void fill();
     void place();
     void windowOf(const double clip[4], double window[3]) const;
@@ -117,7 +117,6 @@ private:
     std::vector<Put> puts;
     std::vector<Clip> clips;
     std::vector<Placed> placed;
-    unsigned putMode = GL_TRIANGLES;  // or GL_LINES or GL_POINTS
 
     std::vector<Vertex> out;
 };

@@ -39,7 +39,6 @@ mergeInto(LibraryManager.library, {
     reshaped: null,       // the size the reshape callback last got
     inPass: false,        // a main-loop pass is running
     window: [0, 0],       // the window's size, in window pixels (the canvas's buffer may be larger)
-    scale: [1, 1],        // the buffer's device pixels to a window pixel, as the GL layer was told
     ratio: 1,             // the screen's devicePixelRatio the buffer was fitted to
     observer: null,       // the ResizeObserver that follows the size the canvas is shown at
     request: null,        // 'fullscreen' or [width, height], for the next pass
@@ -377,10 +376,8 @@ mergeInto(LibraryManager.library, {
     tellScale: function() {
       var gl = Module.ctx, w = GLUTX.window[0], h = GLUTX.window[1];
       if (!gl || !w || !h) return;
-      var scale = [gl.drawingBufferWidth / w, gl.drawingBufferHeight / h];
-      if (scale[0] == GLUTX.scale[0] && scale[1] == GLUTX.scale[1]) return;
-      GLUTX.scale = scale;
-      if (Module['setDrawingScale']) Module['setDrawingScale'](scale[0], scale[1]);
+      if (Module['setDrawingScale'])
+        Module['setDrawingScale'](gl.drawingBufferWidth / w, gl.drawingBufferHeight / h);
     },
 
     // The buffer follows the size the canvas is shown at (a layout, a turn

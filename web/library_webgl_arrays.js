@@ -2,9 +2,8 @@
 // The WebGL side of the web build's immediate mode (immediate_mode.cpp
 // gathers the vertices in wasm, as triangles in clip coordinates): one
 // program and one vertex buffer for the page's life, set once; what a frame
-// gathered uploaded in one call and drawn in one draw; the viewport and
-// scissor kept in the window's pixels and given to WebGL times the drawing
-// scale. The page sets that scale, its buffer's pixels to the window's,
+// gathered uploaded in one call and drawn in one draw; the viewport kept
+// in the window's pixels and given to WebGL times the drawing scale. The page sets that scale, its buffer's pixels to the window's,
 // with Module.setDrawingScale(sx, sy); never set, it is 1.
 
 mergeInto(LibraryManager.library, {
@@ -13,28 +12,23 @@ mergeInto(LibraryManager.library, {
   $PelkWebGL: {
     scale: [1, 1],
     viewport: null,  // [x, y, width, height] in the window's pixels, as last given
-    scissor: null,
     program: null,
     capacity: 0,     // the vertex buffer's bytes
     vertices: null,  // the view of wasm memory last uploaded
 
-    // A box in the window's pixels as the buffer's pixels: its edges
-    // scaled, so that boxes side by side stay side by side.
-    scaled: function(box) {
-      var sx = PelkWebGL.scale[0], sy = PelkWebGL.scale[1];
-      var x = Math.round(box[0] * sx), y = Math.round(box[1] * sy);
-      return [x, y, Math.round((box[0] + box[2]) * sx) - x, Math.round((box[1] + box[3]) * sy) - y];
-    },
-
+    // The viewport in the buffer's pixels: its edges scaled, so that
+    // viewports side by side stay side by side.
     apply: function() {
-      var gl = GLctx, v = PelkWebGL.viewport, s = PelkWebGL.scissor;
-      if (!gl) return;
-      if (v) gl.viewport.apply(gl, PelkWebGL.scaled(v));
-      if (s) gl.scissor.apply(gl, PelkWebGL.scaled(s));
+      var gl = GLctx, v = PelkWebGL.viewport;
+      if (!gl || !v) return;
+      var sx = PelkWebGL.scale[0], sy = PelkWebGL.scale[1];
+      var x = Math.round(v[0] * sx), y = Math.round(v[1] * sy);
+      gl.viewport(x, y, Math.round((v[0] + v[2]) * sx) - x, Math.round((v[1] + v[3]) * sy) - y);
     },
 
     // sx, sy: the buffer's width and height in its pixels over the window's.
     setDrawingScale: function(sx, sy) {
+      if (sx == PelkWebGL.scale[0] && sy == PelkWebGL.scale[1]) return;
       PelkWebGL.scale = [sx, sy];
       PelkWebGL.apply();
     },
@@ -69,12 +63,6 @@ mergeInto(LibraryManager.library, {
   pelk_webgl_viewport__deps: ['$PelkWebGL'],
   pelk_webgl_viewport: function(x, y, width, height) {
     PelkWebGL.viewport = [x, y, width, height];
-    PelkWebGL.apply();
-  },
-
-  pelk_webgl_scissor__deps: ['$PelkWebGL'],
-  pelk_webgl_scissor: function(x, y, width, height) {
-    PelkWebGL.scissor = [x, y, width, height];
     PelkWebGL.apply();
   },
 
