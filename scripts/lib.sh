@@ -120,19 +120,25 @@ stale_overrides() {
     grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$1" || true
 }
 
-# copy_of_the_tree DIR: the project's own files (scripts/tree-files: no
-# build tree's) from the tree's top into DIR, with what the version and
+# copy_of_the_files SOURCE DIR: the project's own files in SOURCE
+# (scripts/tree-files: no build tree's) into DIR, and nothing else: a tree
+# without git or MANIFEST, where a file added counts as the project's.
+copy_of_the_files() {
+    local listing
+    listing=$("$(dirname "${BASH_SOURCE[0]}")/tree-files" "$1") || return
+    tar -C "$1" -c --verbatim-files-from -T - <<<"$listing" | tar -x -C "$2"
+}
+
+# copy_of_the_tree DIR: those of the tree's top, with what the version and
 # times come from (a release tarball's MANIFEST, else git's metadata where
 # there is any), for a build elsewhere that gives the same bytes.
 copy_of_the_tree() {
-    local listing origin=()
-    listing=$("$(dirname "${BASH_SOURCE[0]}")/tree-files") || return
+    copy_of_the_files . "$1" || return
     if [[ -f MANIFEST ]]; then
-        origin=(MANIFEST)
+        cp MANIFEST "$1/"
     elif [[ -e .git ]]; then
-        origin=(.git)
+        cp -a .git "$1/"
     fi
-    printf '%s\n' "$listing" "${origin[@]}" | tar -c --verbatim-files-from -T - | tar -x -C "$1"
 }
 
 # build_web WERROR: the page, with emscripten, in build/web (the web preset).

@@ -26,13 +26,12 @@ trap 'rm -rf "$work"' EXIT
 . "$source/scripts/lib.sh"
 require_commands lintian dpkg-deb base64
 
-# copy_of_tree NAME: a copy of the project's own files (scripts/tree-files),
-# to plant a fault in; prints its path. The copy has neither git nor a
-# MANIFEST, so that a file planted there counts as the project's.
-listing=$("$source/scripts/tree-files" "$source")
+# copy_of_tree NAME: a copy of the project's own files (copy_of_the_files:
+# a file planted there counts as the project's), to plant a fault in;
+# prints its path.
 copy_of_tree() {
     mkdir "$work/$1"
-    tar -C "$source" -cf - --verbatim-files-from -T - <<<"$listing" | tar -C "$work/$1" -xf -
+    copy_of_the_files "$source" "$work/$1"
     echo "$work/$1"
 }
 

@@ -66,8 +66,7 @@ newer() {  # newer A B: fails unless A is newer than B
 
 repo=$work/repo
 mkdir "$repo"
-listing=$("$source/scripts/tree-files" "$source")
-tar -C "$source" -cf - --verbatim-files-from -T - <<<"$listing" | tar -C "$repo" -xf -
+copy_of_the_files "$source" "$repo"
 # The last release: the tree without what it gathers for the next.
 awk '/^## Unreleased$/ { skip = 1; next } /^## / { skip = 0 } !skip' "$source/CHANGELOG.md" >"$repo/CHANGELOG.md"
 base=$(sed -n 's/^    VERSION \([0-9.]*\)$/\1/p' "$repo/CMakeLists.txt")
