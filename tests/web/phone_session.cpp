@@ -172,13 +172,11 @@ void PhoneSession::turn(const Device& to)
     timing::settledValue([this] { return shown(); }, 300, 10000);
 }
 
-void PhoneSession::frames(const char* how)
+void PhoneSession::frames(Frames how)
 {
-    page_.evaluate(std::string("window.__pause(") +
-                   (std::string(how) == "hold"   ? "true"
-                    : std::string(how) == "once" ? "'once'"
-                                                 : "false") +
-                   ")");
+    page_.evaluate(how == Frames::hold   ? "window.__pause(true)"
+                   : how == Frames::once ? "window.__pause('once')"
+                                         : "window.__pause(false)");
 }
 
 void PhoneSession::show(const std::string& selector)

@@ -60,10 +60,10 @@ public:
     // The same page on another screen: turned, or moved to a screen of
     // another pixel ratio; until the page has laid itself out again.
     void turn(const Device& to);
-    // The viewer's own frames held ("hold"; the toolkit still draws a
-    // resized buffer again), given one frame and held again ("once"), or
-    // let run on ("run").
-    void frames(const char* how);
+    // The viewer's own frames held (the toolkit still draws a resized
+    // buffer again), given one frame and held again, or let run on.
+    enum class Frames { hold, once, run };
+    void frames(Frames how);
 
     void focus() override { page_.focus(); }
     // With no finger on the picture, a tap there: the pointer goes where a

@@ -150,7 +150,7 @@ const char* const recordLongPress = R"((() => {
     new MutationObserver((records, observer) => {
         for (const r of records)
             for (const n of r.addedNodes)
-                if (!window.__rightAt)
+                if (!window.__rightAt && n.textContent.startsWith(line))
                     window.__rightAt = performance.now();
         if (window.__rightAt)
             observer.disconnect();
@@ -605,7 +605,7 @@ const oracle::ColourLetter& colourOfRow(std::size_t row)
 // start), the page opened again on the first screen of each row and
 // turned to the others, and once more where the browser has no full
 // screen for a page.
-class Phones : public ::testing::TestWithParam<Platform> {};
+using Phones = InEachEngine;
 
 TEST_P(Phones, EachScreenShowsThePictureSharpTheKeysAndTheEchoAndAFingerIsTheMouse)
 {
@@ -650,12 +650,12 @@ TEST_P(Phones, EachScreenShowsThePictureSharpTheKeysAndTheEchoAndAFingerIsTheMou
         for (std::size_t next = 1; next < screens.size(); ++next) {
             const std::string turn =
                 std::string(screens[next - 1].name) + " to " + screens[next].name;
-            phone.frames("hold");
+            phone.frames(PhoneSession::Frames::hold);
             const Drawing before = drawingIn(phone, background);
             phone.turn(screens[next]);
-            phone.frames("once");
+            phone.frames(PhoneSession::Frames::once);
             const Drawing after = drawingIn(phone, background);
-            phone.frames("run");
+            phone.frames(PhoneSession::Frames::run);
             expectTheSameDrawing(before, after, turn);
             expectTheScreen(phone, *page, background);
         }
