@@ -583,9 +583,11 @@ void expectF11SaysWhyWithoutAFullScreen(PhoneSession& p, BrowserSession& page)
     p.settle();
     p.tap(oracle::fullScreenKey.keysym);
     EXPECT_EQ(p.settle(), oracle::fullScreenKey.line);
-    EXPECT_EQ(page.evaluate("document.getElementById('keys-note').textContent"),
-              "F11 leaves the page as it is: this browser lets no page fill the screen (it has no "
-              "Fullscreen API, as on an iPhone).");
+    // The page asks for the full screen at its next pass, after the echo.
+    const char* const note = "document.getElementById('keys-note').textContent";
+    EXPECT_TRUE(page.waitFor(note, "F11 leaves the page as it is: this browser lets no page fill "
+                                   "the screen (it has no Fullscreen API, as on an iPhone)."))
+        << "the keys' note: \"" << page.evaluate(note) << '"';
     EXPECT_EQ(page.evaluate("String(document.fullscreenElement)"), "null");
     EXPECT_EQ(p.shown().width, before.width);
 }
