@@ -63,7 +63,7 @@ void ImmediateMode::loadIdentity() { *current = identity; }
 
 void ImmediateMode::multiply(const Matrix& m)
 {
-    Matrix p;
+    Matrix p{};
     product(*current, m, p.m);
     *current = p;
 }
